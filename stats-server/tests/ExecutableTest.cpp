@@ -1,0 +1,125 @@
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ServerFixture.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// kestrovin-stats-server as a child process whose standard output the test reads.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), KESTROVIN_STATS_SERVER_PATH);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        output_ = pipeEnds[0];
+    }
+    ~ServerProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (output_ >= 0) {
+            close(output_);
+        }
+    }
+
+    // The next line of output, without its line feed; "" at the end of the output.
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (read(output_, &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        return line;
+    }
+    std::string ReadRest() {
+        std::string rest;
+        char buffer[256];
+        ssize_t count;
+        while ((count = read(output_, buffer, sizeof buffer)) > 0) {
+            rest.append(buffer, static_cast<std::size_t>(count));
+        }
+        return rest;
+    }
+    // The exit status after a signal, or -1 when the process did not exit normally.
+    int Stop(int signal) {
+        kill(pid_, signal);
+        return Wait();
+    }
+    int Wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+};
+
+TEST(ExecutableTest, SaysWhereItListensServesAndStopsCleanlyOnSigterm) {
+    TempFolder folder;
+    for (int signal : {SIGTERM, SIGINT}) {
+        ServerProcess server(
+            {"--db", (folder / "stats.sqlite").string(), "--port", "0", "--newest-version", "2.0"});
+        const std::string line = server.ReadLine();
+        const std::string prefix = "Listening on 127.0.0.1:";
+        ASSERT_TRUE(line.starts_with(prefix)) << line;
+        const int port = std::stoi(line.substr(prefix.size()));
+
+        httplib::Client client("127.0.0.1", port);
+        const auto reply =
+            client.Post("/server.php", EncodedBody({{"action", "check_version"}, {"os", "x"}}),
+                        "application/x-www-form-urlencoded");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->body, "2.0");
+
+        EXPECT_EQ(server.Stop(signal), 0);
+        EXPECT_EQ(server.ReadRest(), "Stopped.\n");
+    }
+}
+
+TEST(ExecutableTest, RefusesWhatItCannotUse) {
+    TempFolder folder;
+    ServerProcess badOption({"--port", "eighty"});
+    EXPECT_EQ(badOption.Wait(), 2);
+    EXPECT_NE(badOption.ReadRest().find("--port needs a number"), std::string::npos);
+
+    ServerProcess badDatabase({"--db", (folder / "missing" / "stats.sqlite").string()});
+    EXPECT_EQ(badDatabase.Wait(), 1);
+    EXPECT_NE(badDatabase.ReadRest().find("cannot open the database"), std::string::npos);
+
+    ServerProcess help({"--help"});
+    EXPECT_EQ(help.Wait(), 0);
+    EXPECT_NE(help.ReadRest().find("--throttle-seconds N"), std::string::npos);
+}
+
+}  // namespace
