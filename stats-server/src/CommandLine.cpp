@@ -47,7 +47,7 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
         }
         if (name == "--db") {
             if (value->empty()) {
-                return {std::nullopt, "--db needs a file name"};
+                return {std::nullopt, "--db needs a file name or a postgresql:// URL"};
             }
             options.database = *value;
         } else if (name == "--port") {
@@ -132,8 +132,10 @@ std::string CommandLine::Usage() {
            "serves the statistics web pages.\n"
            "\n"
            "Options:\n"
-           "  --db PATH                the database file, created when missing\n"
-           "                           (default: kestrovin-stats.sqlite in the current folder)\n"
+           "  --db PATH|URL            the SQLite database file, created when missing\n"
+           "                           (default: kestrovin-stats.sqlite in the current folder),\n"
+           "                           or a PostgreSQL database to share with other server\n"
+           "                           processes: postgresql://USER[:PASSWORD]@HOST[:PORT]/NAME\n"
            "  --port N                 the port to listen on; 0 picks a free one (default: 80)\n"
            "  --host ADDRESS           the address to listen on (default: 127.0.0.1;\n"
            "                           0.0.0.0 for every address)\n"
