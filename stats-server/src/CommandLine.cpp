@@ -5,6 +5,7 @@
 namespace {
 
 constexpr std::int64_t kMaxThrottleSeconds = 366LL * 24 * 3600;
+constexpr std::int64_t kMaxFailedLogins = 1'000'000;
 
 bool HasControlCharacter(const std::string& text) {
     for (char c : text) {
@@ -33,7 +34,9 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
         }
         if (name != "--db" && name != "--port" && name != "--host" && name != "--newest-version" &&
             name != "--throttle-seconds" && name != "--public-url" && name != "--smtp-url" &&
-            name != "--mail-from" && name != "--smtp-user" && name != "--smtp-password") {
+            name != "--mail-from" && name != "--smtp-user" && name != "--smtp-password" &&
+            name != "--failed-logins-per-account" && name != "--failed-logins-per-address" &&
+            name != "--credential-cache-seconds") {
             return {std::nullopt, "unknown option " + name};
         }
         if (!value) {
@@ -44,7 +47,7 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
         }
         if (name == "--db") {
             if (value->empty()) {
-                return {std::nullopt, "--db needs a file name"};
+                return {std::nullopt, "--db needs a file name or a postgresql:// URL"};
             }
             options.database = *value;
         } else if (name == "--port") {
@@ -69,6 +72,21 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
                 return {std::nullopt, "--throttle-seconds needs a number of seconds (0 = off)"};
             }
             options.settings.throttleSeconds = *seconds;
+        } else if (name == "--failed-logins-per-account" || name == "--failed-logins-per-address") {
+            const auto count = NumberText::ParseInteger(*value);
+            if (!count || *count < 0 || *count > kMaxFailedLogins) {
+                return {std::nullopt, name + " needs a number of failures a minute (0 = no limit)"};
+            }
+            (name == "--failed-logins-per-account" ? options.settings.logins.failuresPerAccount
+                                                   : options.settings.logins.failuresPerAddress) =
+                static_cast<int>(*count);
+        } else if (name == "--credential-cache-seconds") {
+            const auto seconds = NumberText::ParseInteger(*value);
+            if (!seconds || *seconds < 0 || *seconds > kMaxThrottleSeconds) {
+                return {std::nullopt,
+                        "--credential-cache-seconds needs a number of seconds (0 = off)"};
+            }
+            options.settings.logins.cacheLifetime = std::chrono::seconds(*seconds);
         } else if (name == "--smtp-url") {
             if ((!value->starts_with("smtp://") && !value->starts_with("smtps://")) ||
                 HasControlCharacter(*value)) {
@@ -114,8 +132,10 @@ std::string CommandLine::Usage() {
            "serves the statistics web pages.\n"
            "\n"
            "Options:\n"
-           "  --db PATH                the database file, created when missing\n"
-           "                           (default: kestrovin-stats.sqlite in the current folder)\n"
+           "  --db PATH|URL            the SQLite database file, created when missing\n"
+           "                           (default: kestrovin-stats.sqlite in the current folder),\n"
+           "                           or a PostgreSQL database to share with other server\n"
+           "                           processes: postgresql://USER[:PASSWORD]@HOST[:PORT]/NAME\n"
            "  --port N                 the port to listen on; 0 picks a free one (default: 80)\n"
            "  --host ADDRESS           the address to listen on (default: 127.0.0.1;\n"
            "                           0.0.0.0 for every address)\n"
@@ -123,6 +143,17 @@ std::string CommandLine::Usage() {
            "                           version checks (default: 1.7.1)\n"
            "  --throttle-seconds N     the least time between two skelds of one computer;\n"
            "                           sooner ones are refused (default: 0, no limit)\n"
+           "  --failed-logins-per-account N\n"
+           "                           wrong passwords a minute after which an account's\n"
+           "                           passwords are no longer checked until the minute ends;\n"
+           "                           remembered ones still pass (default: 10; 0: no limit)\n"
+           "  --failed-logins-per-address N\n"
+           "                           the same for one client address or IPv6 /64 network\n"
+           "                           (default: 30; 0: no limit)\n"
+           "  --credential-cache-seconds N\n"
+           "                           how long a verified password is remembered (as a keyed\n"
+           "                           hash, in memory) so that it is checked without PBKDF2\n"
+           "                           (default: 900; 0: never)\n"
            "  --public-url URL         how users reach this server, for the links in its\n"
            "                           mail (default: http://HOST:PORT)\n"
            "  --smtp-url URL           send mail through this mail server: smtp://HOST[:PORT]\n"

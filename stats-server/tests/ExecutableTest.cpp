@@ -121,6 +121,14 @@ TEST(ExecutableTest, RefusesWhatItCannotUse) {
     EXPECT_EQ(badDatabase.Wait(), 1);
     EXPECT_NE(badDatabase.ReadRest().find("cannot open the database"), std::string::npos);
 
+    // Nothing listens on port 1; the password in the URL is not repeated.
+    ServerProcess noPostgres({"--db", "postgresql://stats:topsecret@127.0.0.1:1/stats"});
+    EXPECT_EQ(noPostgres.Wait(), 1);
+    const std::string refusal = noPostgres.ReadRest();
+    EXPECT_NE(refusal.find("cannot open the database at the given URL"), std::string::npos)
+        << refusal;
+    EXPECT_EQ(refusal.find("topsecret"), std::string::npos) << refusal;
+
     ServerProcess help({"--help"});
     EXPECT_EQ(help.Wait(), 0);
     const std::string usage = help.ReadRest();
