@@ -1,8 +1,10 @@
 #include <curl/curl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +18,20 @@
 #include "SmtpMailOutbox.h"
 #include "StatsServer.h"
 #include "ports/Clock.h"
+
+namespace {
+
+// Room for every connection the server takes besides its own files: the usual soft limit of
+// 1,024 open files is below that.
+void RaiseOpenFileLimit(rlim_t wanted) {
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const CommandLine::Result parsed =
@@ -31,6 +47,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    RaiseOpenFileLimit(options.settings.http.maxConnections + 256);
     // Before any thread: libcurl's set-up for the mail server is not thread-safe everywhere.
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
