@@ -183,6 +183,7 @@ std::string CommandLine::Usage() {
            "On start it prints \"Listening on HOST:PORT\". It stops on SIGTERM or SIGINT.\n"
            "Without --smtp-url it sends no mail: each message (a password-reset confirmation)\n"
            "is kept as a file in the folder NAME-outbox beside the database NAME.sqlite and\n"
-           "listed at http://HOST:PORT/outbox/ for browsers on this machine. Messages the mail\n"
-           "server refuses are kept there too.\n";
+           "listed at http://HOST:PORT/outbox/TOKEN/ for browsers on this machine (TOKEN is\n"
+           "kept in NAME-outbox.token and printed on start). Messages the mail server refuses\n"
+           "are kept there too.\n";
 }

@@ -1,6 +1,8 @@
 #include "StatsServer.h"
 
 #include <arpa/inet.h>
+#include <openssl/crypto.h>
+#include <strings.h>
 
 #include <csignal>
 #include <set>
@@ -36,6 +38,11 @@ std::string StatusLine(int status) {
         default:
             return "Error " + std::to_string(status) + "\n";
     }
+}
+
+bool SameToken(std::string_view given, const std::string& token) {
+    return given.size() == token.size() &&
+           CRYPTO_memcmp(given.data(), token.data(), token.size()) == 0;
 }
 
 }  // namespace
@@ -139,23 +146,39 @@ HttpReply StatsServer::Refuse(int status, const HttpRequest& request) const {
     return {status, kPlainText, StatusLine(status), {}};
 }
 
-void StatsServer::ShowOutbox(const OutboxFolder& outbox) {
-    // The messages hold confirmation links: whoever reads them can change a password.
-    const auto local = [](const HttpRequest& request) {
-        return IsLoopbackPeer(request.peerAddress);
-    };
-    const HttpReply refused{
-        403, kPlainText, "The outbox is shown only on the server's own machine.\n", {}};
-    routes_.Get("/outbox",
-                [](const HttpRequest&, const std::smatch&) { return Redirect("/outbox/"); });
-    routes_.Get("/outbox/",
-                [this, &outbox, local, refused](const HttpRequest& request, const std::smatch&) {
-                    return local(request) ? Send(pages_.Outbox(outbox)) : refused;
+void StatsServer::ShowOutbox(const OutboxFolder& outbox, const std::string& token) {
+    routes_.Get(R"(/outbox(/.*)?)",
+                [this, &outbox, token](const HttpRequest& request, const std::smatch& groups) {
+                    return AnswerOutbox(outbox, token, request,
+                                        std::string_view(request.path).substr(groups.position(1)));
                 });
-    routes_.Get(R"(/outbox/([^/]+))", [this, &outbox, local, refused](const HttpRequest& request,
-                                                                      const std::smatch& groups) {
-        return local(request) ? Send(pages_.OutboxMessage(outbox, groups[1].str())) : refused;
-    });
+}
+
+HttpReply StatsServer::AnswerOutbox(const OutboxFolder& outbox, const std::string& token,
+                                    const HttpRequest& request, std::string_view rest) const {
+    // The messages hold confirmation links: whoever reads them can change a password. A proxy
+    // in front would make every visitor look local, and a page that a foreign name reaches
+    // (DNS rebinding) is not opened by the operator's own browser.
+    if (!IsLoopbackPeer(request.peerAddress) || !IsLoopbackHost(request.Header("Host")) ||
+        request.HasHeader("Forwarded") || request.HasHeader("X-Forwarded-For")) {
+        return {403, kPlainText, "The outbox is shown only on the server's own machine.\n", {}};
+    }
+    // rest: "/TOKEN", "/TOKEN/" or "/TOKEN/NAME".
+    const std::size_t end = std::min(rest.find('/', 1), rest.size());
+    if (rest.size() < 2 || !SameToken(rest.substr(1, end - 1), token)) {
+        return Send(pages_.NotFound());
+    }
+    const std::string_view name = rest.substr(std::min(end + 1, rest.size()));
+    if (end == rest.size()) {
+        return Redirect(request.path + "/");
+    }
+    if (name.empty()) {
+        return Send(pages_.Outbox(outbox));
+    }
+    if (name.find('/') != std::string_view::npos) {
+        return Send(pages_.NotFound());
+    }
+    return Send(pages_.OutboxMessage(outbox, name));
 }
 
 bool StatsServer::IsLoopbackPeer(std::string_view address) {
@@ -167,6 +190,27 @@ bool StatsServer::IsLoopbackPeer(std::string_view address) {
     }
     in_addr ipv4 = {};
     const std::string text(address);
+    return inet_pton(AF_INET, text.c_str(), &ipv4) == 1 && (ntohl(ipv4.s_addr) >> 24) == 127;
+}
+
+bool StatsServer::IsLoopbackHost(std::string_view host) {
+    if (host.starts_with("[")) {
+        const std::size_t close = host.find(']');
+        if (close == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view after = host.substr(close + 1);
+        if (!after.empty() && !after.starts_with(":")) {
+            return false;
+        }
+        return host.substr(1, close - 1) == "::1";
+    }
+    const std::string_view name = host.substr(0, host.find(':'));
+    if (name.size() == 9 && ::strncasecmp(name.data(), "localhost", 9) == 0) {
+        return true;
+    }
+    in_addr ipv4 = {};
+    const std::string text(name);
     return inet_pton(AF_INET, text.c_str(), &ipv4) == 1 && (ntohl(ipv4.s_addr) >> 24) == 127;
 }
 

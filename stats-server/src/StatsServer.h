@@ -30,12 +30,15 @@ public:
     // Listens on host:port (port 0: any free port) and serves on threads of its own until
     // Stop. Returns false with a reason when the address cannot be used.
     bool Start(const std::string& host, int port, std::string& error);
-    // Serves the messages kept in `outbox` at /outbox/, to clients on this machine only. Call
-    // before Start; the folder must outlive the server.
-    void ShowOutbox(const OutboxFolder& outbox);
+    // Serves the messages kept in `outbox` at /outbox/TOKEN/, to browsers on this machine
+    // only. Call before Start; the folder must outlive the server.
+    void ShowOutbox(const OutboxFolder& outbox, const std::string& token);
     // Whether a peer address (numeric, as the connection reports it) is this machine's
     // loopback.
     static bool IsLoopbackPeer(std::string_view address);
+    // Whether a Host header names this machine's loopback: localhost, 127.x.y.z or [::1],
+    // with or without a port.
+    static bool IsLoopbackHost(std::string_view host);
 
     // The port it listens on, once started.
     int Port() const { return http_.Port(); }
@@ -46,6 +49,8 @@ private:
     void AddRoutes();
     HttpReply Answer(const HttpRequest& request) const;
     HttpReply Refuse(int status, const HttpRequest& request) const;
+    HttpReply AnswerOutbox(const OutboxFolder& outbox, const std::string& token,
+                           const HttpRequest& request, std::string_view rest) const;
 
     ServerSettings settings_;
     LoginGuard logins_;

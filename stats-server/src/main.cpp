@@ -14,6 +14,7 @@
 #include "AccountDatabase.h"
 #include "CommandLine.h"
 #include "OutboxFolder.h"
+#include "OutboxToken.h"
 #include "PasswordHasher.h"
 #include "SmtpMailOutbox.h"
 #include "StatsServer.h"
@@ -86,7 +87,13 @@ int main(int argc, char** argv) {
     SmtpMailOutbox smtp(options.smtp, outbox);
     MailOutbox& mail = options.smtp.url.empty() ? static_cast<MailOutbox&>(outbox) : smtp;
     StatsServer server(database, hasher, SystemClock::Instance(), mail, options.settings);
-    server.ShowOutbox(outbox);
+    const auto outboxToken =
+        OutboxToken::LoadOrCreate(OutboxToken::FileFor(outbox.Folder()), error);
+    if (outboxToken) {
+        server.ShowOutbox(outbox, *outboxToken);
+    } else {
+        std::cerr << "kestrovin-stats-server: the outbox page stays off: " << error << "\n";
+    }
     if (!server.Start(options.host, options.port, error)) {
         std::cerr << "kestrovin-stats-server: " << error << "\n";
         return 1;
@@ -94,7 +101,8 @@ int main(int argc, char** argv) {
     std::cout << "Listening on " << options.host << ":" << server.Port() << "\n";
     if (options.smtp.url.empty()) {
         std::cout << "Sends no mail: messages are kept in " << outbox.Folder().string()
-                  << " (on this machine also at /outbox/)" << std::endl;
+                  << (outboxToken ? " (on this machine also at /outbox/" + *outboxToken + "/)" : "")
+                  << std::endl;
     } else {
         std::cout << "Sends mail through " << options.smtp.url
                   << "; messages it refuses are kept in " << outbox.Folder().string() << std::endl;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "RawConnection.h"
+#include "files/FileIo.h"
 #include "support/ChildProcess.h"
 #include "support/ClientForm.h"
 #include "support/ListeningAddress.h"
@@ -315,6 +316,45 @@ TEST_F(HostileClientTest, AKeptAliveConnectionCarriesSkeldAfterSkeld) {
         ASSERT_TRUE(reply.body.starts_with("100 P OK " + std::to_string(total) + "\t"))
             << "skeld " << keys << ": HTTP " << reply.status << " " << reply.body;
         token = reply.body.substr(reply.body.rfind('\t') + 1);
+    }
+}
+
+// The outbox's messages confirm password changes: its page is shown only at the address with
+// the token the server keeps beside them, to a browser on this machine that reached it under a
+// loopback name (not a foreign name that resolves here), and never through a proxy.
+TEST_F(HostileClientTest, TheOutboxIsShownOnlyWithItsTokenToLoopbackNamesWithoutProxies) {
+    const auto kept = ReadWholeFile(folder_ / "stats-outbox.token");
+    ASSERT_TRUE(kept);
+    const std::string token = kept->substr(0, kept->find('\n'));
+    ASSERT_EQ(token.size(), 32u);
+    const std::string page = "/outbox/" + token + "/";
+    std::string otherToken = token;
+    otherToken[0] = otherToken[0] == 'a' ? 'b' : 'a';
+    const struct {
+        std::string path;
+        httplib::Headers headers;
+        int status;
+    } cases[] = {
+        {page, {}, 200},
+        {page, {{"Host", "localhost:" + std::to_string(port_)}}, 200},
+        {page, {{"Host", "[::1]:" + std::to_string(port_)}}, 200},
+        {page, {{"Host", "127.3.2.1"}}, 200},
+        {page, {{"Host", "stats.example.org"}}, 403},
+        {page, {{"Host", "127.0.0.1.example.org"}}, 403},
+        {page, {{"Host", "localhost.example.org"}}, 403},
+        {page, {{"X-Forwarded-For", "203.0.113.9"}}, 403},
+        {page, {{"Forwarded", "for=203.0.113.9"}}, 403},
+        {"/outbox/" + token, {}, 301},
+        {"/outbox/", {}, 404},
+        {"/outbox", {}, 404},
+        {"/outbox/" + otherToken + "/", {}, 404},
+        {"/outbox/" + token.substr(0, 31) + "/", {}, 404},
+    };
+    for (const auto& c : cases) {
+        const auto result = Client().Get(c.path.c_str(), c.headers);
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->status, c.status)
+            << c.path << " " << (c.headers.empty() ? "" : c.headers.begin()->second);
     }
 }
 
