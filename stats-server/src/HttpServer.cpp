@@ -91,6 +91,7 @@ HttpServer::HttpServer(HttpLimits limits, Handler handler, Refusal refusal)
 
 HttpServer::~HttpServer() {
     Stop();
+    workers_.reset();  // their threads end before what they use goes
 }
 
 bool HttpServer::Start(const std::string& host, int port, std::string& error,
@@ -246,10 +247,9 @@ void HttpServer::RunHandler(MHD_Connection* connection, Request& request) {
         request.reply = HttpReply{500, "text/plain; charset=utf-8", "Internal server error\n", {}};
     }
     MHD_resume_connection(connection);  // from here on the request may be gone
-    {
-        std::scoped_lock lock(handlersMutex_);
-        --handlersRunning_;
-    }
+    // Notified under the lock: once Stop sees the count at 0, no worker touches the server.
+    std::scoped_lock lock(handlersMutex_);
+    --handlersRunning_;
     handlersDone_.notify_all();
 }
 
@@ -264,10 +264,8 @@ void HttpServer::OnCompleted(void* self, MHD_Connection*, void** state,
     server.deadlines_.Answered(request->fd);
     server.largeBodyBytes_ -= server.LargePart(request->http.body.size());
     if (request->dispatched) {
-        {
-            std::scoped_lock lock(server.handlersMutex_);
-            --server.inFlight_;
-        }
+        std::scoped_lock lock(server.handlersMutex_);
+        --server.inFlight_;
         server.handlersDone_.notify_all();
     }
 }
