@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <latch>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,15 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kMiB = 1 << 20;
+constexpr long kMemoryLimitKiB = 64 * 1024;
+
+// Built with a sanitizer, the server's memory is mostly the sanitizer's (its shadow memory, its
+// quarantine of freed blocks) and says nothing about the server's own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryIsTheServers = false;
+#else
+constexpr bool kMemoryIsTheServers = true;
+#endif
 
 std::string Gzip(std::string_view data) {
     z_stream stream = {};
@@ -77,6 +88,37 @@ protected:
         return 0;
     }
 
+    void ExpectMemoryWithinLimit(long kib, const char* when) const {
+        if (kMemoryIsTheServers) {
+            EXPECT_LT(kib, kMemoryLimitKiB) << when;
+        }
+    }
+
+    // Waits until the server has read all that its clients sent (nothing is left in the
+    // receive queues of its connections, as /proc/net/tcp shows them), for at most `limit`.
+    void WaitUntilTheServerHasReadEverything(std::chrono::milliseconds limit) const {
+        char localPort[8];
+        std::snprintf(localPort, sizeof localPort, ":%04X ", port_);
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            std::ifstream table("/proc/net/tcp");
+            bool unread = false;
+            for (std::string line; std::getline(table, line);) {
+                // "sl local rem st tx_queue:rx_queue ...": the server's side of a connection
+                // (state 01, established) with bytes still queued.
+                std::istringstream fields(line);
+                std::string slot, local, remote, state, queues;
+                fields >> slot >> local >> remote >> state >> queues;
+                unread = unread || ((local + " ").ends_with(localPort) && state == "01" &&
+                                    !queues.ends_with(":00000000"));
+            }
+            if (!unread) {
+                return;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
     httplib::Client Client() const { return httplib::Client("127.0.0.1", port_); }
 
     std::string Reply(const Fields& fields) const {
@@ -119,7 +161,6 @@ protected:
 // each is refused, and the server never holds much more than its own working set.
 TEST_F(HostileClientTest, MemoryStaysBoundedUnderHugeBodiesAndHeaderFloods) {
     constexpr int kAttackers = 16;
-    constexpr long kMemoryLimitKiB = 64 * 1024;
     const std::string bomb = Gzip(std::string(64 * kMiB, '\0'));
     std::atomic<bool> attacking = true;
     std::atomic<long> peakKiB = 0;
@@ -159,8 +200,8 @@ TEST_F(HostileClientTest, MemoryStaysBoundedUnderHugeBodiesAndHeaderFloods) {
     }
     attacking = false;
     sampler.join();
-    EXPECT_LT(peakKiB, kMemoryLimitKiB);
-    EXPECT_LT(ResidentKiB(), kMemoryLimitKiB);
+    ExpectMemoryWithinLimit(peakKiB, "at the peak");
+    ExpectMemoryWithinLimit(ResidentKiB(), "after");
     for (int i = 0; i < kAttackers; ++i) {
         switch (i % 4) {
             case 0:
@@ -204,8 +245,8 @@ TEST_F(HostileClientTest, LargeBodiesTogetherHoldOnlySoMuch) {
             });
         }
         sent.wait();
-        std::this_thread::sleep_for(300ms);
-        EXPECT_LT(ResidentKiB(), 64 * 1024);
+        WaitUntilTheServerHasReadEverything(5s);
+        ExpectMemoryWithinLimit(ResidentKiB(), "with the bodies held");
         EXPECT_EQ(Reply({{"action", "check_version"}, {"os", "windows"}}), "1.7.1");
         finish.count_down();
     }
