@@ -15,11 +15,12 @@ namespace {
 constexpr const char* kPassword = "bench-secret";
 constexpr const char* kComputer = "desk";
 
-// A connection per request, as the client makes them: a kept-alive connection would hold one
-// of the server's worker threads between requests, which no real client does.
-httplib::Client NewClient(const SkeldLoad::Address& server) {
+// A connection per request, as the client makes them, unless `keepAlive`. Its own requests
+// leave without delay, so that a slow reply is the server's.
+httplib::Client NewClient(const SkeldLoad::Address& server, bool keepAlive = false) {
     httplib::Client client(server.host, server.port);
-    client.set_keep_alive(false);
+    client.set_keep_alive(keepAlive);
+    client.set_tcp_nodelay(true);
     client.set_connection_timeout(10);
     client.set_read_timeout(30);
     return client;
@@ -96,7 +97,7 @@ void SkeldLoad::RunClient(int client, std::chrono::steady_clock::time_point unti
                           ClientTally& tally) {
     std::vector<httplib::Client> servers;
     for (const Address& server : settings_.servers) {
-        servers.push_back(NewClient(server));
+        servers.push_back(NewClient(server, settings_.keepAlive));
     }
     std::minstd_rand random(static_cast<unsigned>(client) + 1);
     std::vector<Account*> mine;

@@ -22,6 +22,9 @@ public:
         int accounts = 50;  // at least `clients`: an account belongs to one client only
         int clients = 50;
         std::chrono::seconds duration{10};
+        // Each client keeps its connections open from skeld to skeld, as a browser or an
+        // HTTP/1.1 library does; otherwise a connection per skeld, as the client program.
+        bool keepAlive = false;
     };
 
     struct Report {

@@ -21,12 +21,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: kestrovin-skeld-load [--accounts N] [--clients M] [--seconds S]\n"
+    "Usage: kestrovin-skeld-load [--accounts N] [--clients M] [--seconds S] [--keep-alive]\n"
     "                            [--server HOST:PORT[,HOST:PORT...] |\n"
     "                             [--db LOCATION] [--no-credential-cache]]\n"
     "  --accounts N            accounts registered, at least M (default 50)\n"
     "  --clients M             concurrent clients (default 50)\n"
     "  --seconds S             how long the clients skeld (default 10)\n"
+    "  --keep-alive            each client keeps its connection from skeld to skeld\n"
+    "                          (default: a new connection for each, as the client makes)\n"
     "  --server HOST:PORT,...  running servers (of one database), sent to in turn; otherwise\n"
     "                          one is started in this process\n"
     "  --db LOCATION           the started server's database: a SQLite file or a\n"
@@ -55,6 +57,10 @@ std::optional<Options> Parse(const std::vector<std::string>& arguments) {
         const std::string& name = arguments[i];
         if (name == "--no-credential-cache") {
             options.noCache = true;
+            continue;
+        }
+        if (name == "--keep-alive") {
+            options.load.keepAlive = true;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -156,7 +162,9 @@ int main(int argc, char** argv) {
                   : postgres               ? " (PostgreSQL, in this process"
                                            : " (SQLite, in this process")
               << (options->noCache ? ", no credential cache)" : ")") << "; " << load.accounts
-              << " accounts, " << load.clients << " clients, " << load.duration.count() << " s\n";
+              << " accounts, " << load.clients << " clients"
+              << (load.keepAlive ? " keeping their connections, " : ", ") << load.duration.count()
+              << " s\n";
     const SkeldLoad::Report report = SkeldLoad(load).Run();
     if (server) {
         server->Stop();

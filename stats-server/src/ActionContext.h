@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AccountDatabase.h"
+#include "HttpLimits.h"
 #include "LoginGuard.h"
 #include "MailOutbox.h"
 #include "PasswordHasher.h"
@@ -16,6 +17,7 @@ struct ServerSettings {
     std::string publicUrl;                // start of the links in the server's e-mail
     bool sendsMail = false;               // through a mail server, rather than into the outbox
     LoginLimits logins;
+    HttpLimits http;
 };
 
 // Everything an action needs besides the request.

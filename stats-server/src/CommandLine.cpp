@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::int64_t kMaxThrottleSeconds = 366LL * 24 * 3600;
 constexpr std::int64_t kMaxFailedLogins = 1'000'000;
+constexpr std::int64_t kMaxConnectionsPerAddress = 1'000'000;
 
 bool HasControlCharacter(const std::string& text) {
     for (char c : text) {
@@ -40,7 +41,7 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
             name != "--throttle-seconds" && name != "--public-url" && name != "--smtp-url" &&
             name != "--mail-from" && name != "--smtp-user" && name != "--smtp-password" &&
             name != "--failed-logins-per-account" && name != "--failed-logins-per-address" &&
-            name != "--credential-cache-seconds") {
+            name != "--credential-cache-seconds" && name != "--connections-per-address") {
             return {std::nullopt, "unknown option " + name};
         }
         if (!value) {
@@ -84,6 +85,12 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& arguments
             (name == "--failed-logins-per-account" ? options.settings.logins.failuresPerAccount
                                                    : options.settings.logins.failuresPerAddress) =
                 static_cast<int>(*count);
+        } else if (name == "--connections-per-address") {
+            const auto count = NumberText::ParseInteger(*value);
+            if (!count || *count < 0 || *count > kMaxConnectionsPerAddress) {
+                return {std::nullopt, "--connections-per-address needs a number (0 = no limit)"};
+            }
+            options.settings.http.connectionsPerAddress = static_cast<unsigned>(*count);
         } else if (name == "--credential-cache-seconds") {
             const auto seconds = NumberText::ParseInteger(*value);
             if (!seconds || *seconds < 0 || *seconds > kMaxThrottleSeconds) {
@@ -158,6 +165,9 @@ std::string CommandLine::Usage() {
            "                           how long a verified password is remembered (as a keyed\n"
            "                           hash, in memory) so that it is checked without PBKDF2\n"
            "                           (default: 900; 0: never)\n"
+           "  --connections-per-address N\n"
+           "                           connections one client address may hold at once; more\n"
+           "                           are closed at once (default: 128; 0: no limit)\n"
            "  --public-url URL         how users reach this server, for the links in its\n"
            "                           mail (default: http://HOST:PORT)\n"
            "  --smtp-url URL           send mail through this mail server: smtp://HOST[:PORT]\n"
@@ -173,6 +183,7 @@ std::string CommandLine::Usage() {
            "On start it prints \"Listening on HOST:PORT\". It stops on SIGTERM or SIGINT.\n"
            "Without --smtp-url it sends no mail: each message (a password-reset confirmation)\n"
            "is kept as a file in the folder NAME-outbox beside the database NAME.sqlite and\n"
-           "listed at http://HOST:PORT/outbox/ for browsers on this machine. Messages the mail\n"
-           "server refuses are kept there too.\n";
+           "listed at http://HOST:PORT/outbox/TOKEN/ for browsers on this machine (TOKEN is\n"
+           "kept in NAME-outbox.token and printed on start). Messages the mail server refuses\n"
+           "are kept there too.\n";
 }

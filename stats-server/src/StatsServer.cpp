@@ -1,23 +1,22 @@
 #include "StatsServer.h"
 
 #include <arpa/inet.h>
-#include <sys/socket.h>
+#include <openssl/crypto.h>
+#include <strings.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <set>
 
 namespace {
 
-void Send(httplib::Response& response, const WebReply& reply) {
-    response.status = reply.status;
-    response.set_content(reply.body, reply.contentType.c_str());
+constexpr const char* kPlainText = "text/plain; charset=utf-8";
+
+HttpReply Send(const WebReply& reply) {
+    return {reply.status, reply.contentType, reply.body, {}};
 }
 
-void Redirect(httplib::Response& response, const std::string& to) {
-    response.status = 301;
-    response.set_header("Location", to);
-    response.set_content("Moved to " + to + "\n", "text/plain; charset=utf-8");
+HttpReply Redirect(const std::string& to) {
+    return {301, kPlainText, "Moved to " + to + "\n", {{"Location", to}}};
 }
 
 std::string StatusLine(int status) {
@@ -30,9 +29,20 @@ std::string StatusLine(int status) {
             return "413 Payload Too Large\n";
         case 414:
             return "414 URI Too Long\n";
+        case 415:
+            return "415 Unsupported Media Type\n";
+        case 431:
+            return "431 Request Header Fields Too Large\n";
+        case 503:
+            return "503 Service Unavailable\n";
         default:
             return "Error " + std::to_string(status) + "\n";
     }
+}
+
+bool SameToken(std::string_view given, const std::string& token) {
+    return given.size() == token.size() &&
+           CRYPTO_memcmp(given.data(), token.data(), token.size()) == 0;
 }
 
 }  // namespace
@@ -44,163 +54,131 @@ StatsServer::StatsServer(AccountDatabase& database, const PasswordHasher& hasher
       context_{database, hasher, clock, mail, settings_, logins_},
       dispatcher_(context_),
       pages_(context_),
-      passwordPages_(context_) {
+      passwordPages_(context_),
+      http_(
+          settings_.http, [this](const HttpRequest& request) { return Answer(request); },
+          [this](int status, const HttpRequest& request) { return Refuse(status, request); }) {
     AddRoutes();
 }
 
-StatsServer::~StatsServer() {
-    Stop();
-}
-
 void StatsServer::AddRoutes() {
-    http_.set_payload_max_length(kMaxBodyBytes);
-    http_.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    http_.set_read_timeout(kReadTimeoutSeconds);
-    http_.set_write_timeout(kWriteTimeoutSeconds);
-    http_.set_keep_alive_timeout(kKeepAliveSeconds);
-    http_.set_keep_alive_max_count(kKeepAliveMaxRequests);
-
-    // The client's requests. The body is read here rather than by the library, which would
-    // parse it as a form of its own and refuse long ones (a keyboard image easily is).
-    http_.Post("/server.php", [this](const httplib::Request& request, httplib::Response& response,
-                                     const httplib::ContentReader& reader) {
-        std::string body;
-        bool tooLarge = false;
-        const bool complete = reader([&](const char* data, std::size_t length) {
-            if (body.size() + length > kMaxBodyBytes) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, length);
-            return true;
-        });
-        // The library refuses a declared length above the limit without handing over a byte.
-        tooLarge =
-            tooLarge || request.get_header_value<std::uint64_t>("Content-Length") > kMaxBodyBytes;
-        if (tooLarge || !complete) {
-            response.status = tooLarge ? 413 : 400;
-            response.set_content(tooLarge ? "Request too large\n" : "Incomplete request\n",
-                                 "text/plain; charset=utf-8");
-            return;
+    using Groups = std::smatch;
+    // The client's requests.
+    routes_.Post("/server.php", [this](const HttpRequest& request, const Groups&) {
+        if (!request.HasHeader("Content-Length") && !request.HasHeader("Transfer-Encoding")) {
+            return HttpReply{400, kPlainText, "Incomplete request\n", {}};
         }
-        const ActionReply reply = dispatcher_.Handle(body, request.remote_addr);
-        response.status = reply.httpStatus;
-        response.set_content(reply.body, "text/plain; charset=utf-8");
+        const ActionReply reply = dispatcher_.Handle(request.body, request.peerAddress);
+        return HttpReply{reply.httpStatus, kPlainText, reply.body, {}};
     });
-    http_.Get("/server.php", [](const httplib::Request&, httplib::Response& response) {
-        response.status = 405;
-        response.set_header("Allow", "POST");
-        response.set_content("Send requests with POST.\n", "text/plain; charset=utf-8");
+    routes_.Get("/server.php", [](const HttpRequest&, const Groups&) {
+        return HttpReply{405, kPlainText, "Send requests with POST.\n", {{"Allow", "POST"}}};
     });
 
-    http_.Get("/", [this](const httplib::Request&, httplib::Response& response) {
-        Send(response, pages_.Home());
+    routes_.Get("/", [this](const HttpRequest&, const Groups&) { return Send(pages_.Home()); });
+    routes_.Get(R"(/stats/users/(\d+)/)", [this](const HttpRequest&, const Groups& groups) {
+        return Send(pages_.AccountStatistics(groups[1].str()));
     });
-    http_.Get(R"(/stats/users/(\d+)/)",
-              [this](const httplib::Request& request, httplib::Response& response) {
-                  Send(response, pages_.AccountStatistics(request.matches[1].str()));
-              });
-    http_.Get(R"(/(stats/users/\d+|downloads|wiki|dynimg|rgb|forum|computers|password))",
-              [](const httplib::Request& request, httplib::Response& response) {
-                  Redirect(response, request.path + "/");
-              });
-    http_.Get(R"(/keyboard-images/([^/]+))",
-              [this](const httplib::Request& request, httplib::Response& response) {
-                  Send(response, pages_.KeyboardImage(request.matches[1].str()));
-              });
-    http_.Get("/downloads/", [this](const httplib::Request&, httplib::Response& response) {
-        Send(response, pages_.Downloads());
+    routes_.Get(
+        R"(/(stats/users/\d+|downloads|wiki|dynimg|rgb|forum|computers|password))",
+        [](const HttpRequest& request, const Groups&) { return Redirect(request.path + "/"); });
+    routes_.Get(R"(/keyboard-images/([^/]+))", [this](const HttpRequest&, const Groups& groups) {
+        return Send(pages_.KeyboardImage(groups[1].str()));
     });
-    http_.Get("/wiki/", [this](const httplib::Request&, httplib::Response& response) {
-        Send(response, pages_.Wiki());
+    routes_.Get("/downloads/",
+                [this](const HttpRequest&, const Groups&) { return Send(pages_.Downloads()); });
+    routes_.Get("/wiki/",
+                [this](const HttpRequest&, const Groups&) { return Send(pages_.Wiki()); });
+    routes_.Get("/dynimg/",
+                [this](const HttpRequest&, const Groups&) { return Send(pages_.DynamicImages()); });
+    routes_.Get(R"(/dynimg/(\d+)\.svg)", [this](const HttpRequest&, const Groups& groups) {
+        return Send(pages_.DynamicImage(groups[1].str()));
     });
-    http_.Get("/dynimg/", [this](const httplib::Request&, httplib::Response& response) {
-        Send(response, pages_.DynamicImages());
-    });
-    http_.Get(R"(/dynimg/(\d+)\.svg)",
-              [this](const httplib::Request& request, httplib::Response& response) {
-                  Send(response, pages_.DynamicImage(request.matches[1].str()));
-              });
-    http_.Get("/rgb/", [this](const httplib::Request&, httplib::Response& response) {
-        Send(response, pages_.RgbMap());
-    });
-    http_.Get("/forum/", [this](const httplib::Request&, httplib::Response& response) {
-        Send(response, pages_.Forum());
-    });
+    routes_.Get("/rgb/",
+                [this](const HttpRequest&, const Groups&) { return Send(pages_.RgbMap()); });
+    routes_.Get("/forum/",
+                [this](const HttpRequest&, const Groups&) { return Send(pages_.Forum()); });
     // Opening the mailed link only shows the new password; its button confirms it.
-    http_.Get(R"(/confirm-password/([0-9a-f]+))",
-              [this](const httplib::Request& request, httplib::Response& response) {
-                  Send(response, passwordPages_.ConfirmationForm(request.matches[1].str()));
-              });
-    http_.Post(R"(/confirm-password/([0-9a-f]+))",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                   Send(response, passwordPages_.Confirm(request.matches[1].str()));
-               });
-    http_.Get("/password/", [this](const httplib::Request&, httplib::Response& response) {
-        Send(response, passwordPages_.ChangeForm());
+    routes_.Get(R"(/confirm-password/([0-9a-f]+))",
+                [this](const HttpRequest&, const Groups& groups) {
+                    return Send(passwordPages_.ConfirmationForm(groups[1].str()));
+                });
+    routes_.Post(R"(/confirm-password/([0-9a-f]+))",
+                 [this](const HttpRequest&, const Groups& groups) {
+                     return Send(passwordPages_.Confirm(groups[1].str()));
+                 });
+    routes_.Get("/password/", [this](const HttpRequest&, const Groups&) {
+        return Send(passwordPages_.ChangeForm());
     });
-    http_.Post("/password/", [this](const httplib::Request& request, httplib::Response& response) {
-        Send(response, passwordPages_.Change(request.get_param_value("username"),
-                                             request.get_param_value("old_password"),
-                                             request.get_param_value("new_password"),
-                                             request.get_param_value("new_password_again"),
-                                             request.remote_addr));
+    routes_.Post("/password/", [this](const HttpRequest& request, const Groups&) {
+        return Send(
+            passwordPages_.Change(request.FormValue("username"), request.FormValue("old_password"),
+                                  request.FormValue("new_password"),
+                                  request.FormValue("new_password_again"), request.peerAddress));
     });
-    http_.Get("/computers/", [this](const httplib::Request&, httplib::Response& response) {
-        Send(response, pages_.AddComputerForm());
+    routes_.Get("/computers/", [this](const HttpRequest&, const Groups&) {
+        return Send(pages_.AddComputerForm());
     });
-    http_.Post("/computers/", [this](const httplib::Request& request, httplib::Response& response) {
-        Send(response, pages_.AddComputer(
-                           request.get_param_value("account"), request.get_param_value("password"),
-                           request.get_param_value("computer"), request.remote_addr));
+    routes_.Post("/computers/", [this](const HttpRequest& request, const Groups&) {
+        return Send(pages_.AddComputer(request.FormValue("account"), request.FormValue("password"),
+                                       request.FormValue("computer"), request.peerAddress));
     });
-
-    // Whatever has no body yet (an unknown address, a refused request) gets a short one.
-    http_.set_error_handler([this](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty()) {
-            return;
-        }
-        if (response.status == 404) {
-            const int status = response.status;
-            Send(response, pages_.NotFound());
-            response.status = status;
-            return;
-        }
-        response.set_content(StatusLine(response.status), "text/plain; charset=utf-8");
-    });
-    http_.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-            response.status = 500;
-            response.set_content("Internal server error\n", "text/plain; charset=utf-8");
-        });
 }
 
-void StatsServer::ShowOutbox(const OutboxFolder& outbox) {
-    // The messages hold confirmation links: whoever reads them can change a password.
-    const auto local = [](const httplib::Request& request, httplib::Response& response) {
-        if (IsLoopbackPeer(request.remote_addr)) {
-            return true;
-        }
-        response.status = 403;
-        response.set_content("The outbox is shown only on the server's own machine.\n",
-                             "text/plain; charset=utf-8");
-        return false;
-    };
-    http_.Get("/outbox", [](const httplib::Request&, httplib::Response& response) {
-        Redirect(response, "/outbox/");
-    });
-    http_.Get("/outbox/",
-              [this, &outbox, local](const httplib::Request& request, httplib::Response& response) {
-                  if (local(request, response)) {
-                      Send(response, pages_.Outbox(outbox));
-                  }
-              });
-    http_.Get(R"(/outbox/([^/]+))",
-              [this, &outbox, local](const httplib::Request& request, httplib::Response& response) {
-                  if (local(request, response)) {
-                      Send(response, pages_.OutboxMessage(outbox, request.matches[1].str()));
-                  }
-              });
+HttpReply StatsServer::Answer(const HttpRequest& request) const {
+    if (auto reply = routes_.Route(request)) {
+        return *std::move(reply);
+    }
+    static const std::set<std::string, std::less<>> kMethods = {
+        "GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH"};
+    if (!kMethods.contains(request.method)) {
+        return Refuse(400, request);
+    }
+    HttpReply notFound = Send(pages_.NotFound());
+    notFound.status = 404;
+    return notFound;
+}
+
+HttpReply StatsServer::Refuse(int status, const HttpRequest& request) const {
+    if (status == 413 && request.path == "/server.php") {
+        return {413, kPlainText, "Request too large\n", {}};
+    }
+    return {status, kPlainText, StatusLine(status), {}};
+}
+
+void StatsServer::ShowOutbox(const OutboxFolder& outbox, const std::string& token) {
+    routes_.Get(R"(/outbox(/.*)?)",
+                [this, &outbox, token](const HttpRequest& request, const std::smatch& groups) {
+                    return AnswerOutbox(outbox, token, request,
+                                        std::string_view(request.path).substr(groups.position(1)));
+                });
+}
+
+HttpReply StatsServer::AnswerOutbox(const OutboxFolder& outbox, const std::string& token,
+                                    const HttpRequest& request, std::string_view rest) const {
+    // The messages hold confirmation links: whoever reads them can change a password. A proxy
+    // in front would make every visitor look local, and a page that a foreign name reaches
+    // (DNS rebinding) is not opened by the operator's own browser.
+    if (!IsLoopbackPeer(request.peerAddress) || !IsLoopbackHost(request.Header("Host")) ||
+        request.HasHeader("Forwarded") || request.HasHeader("X-Forwarded-For")) {
+        return {403, kPlainText, "The outbox is shown only on the server's own machine.\n", {}};
+    }
+    // rest: "/TOKEN", "/TOKEN/" or "/TOKEN/NAME".
+    const std::size_t end = std::min(rest.find('/', 1), rest.size());
+    if (rest.size() < 2 || !SameToken(rest.substr(1, end - 1), token)) {
+        return Send(pages_.NotFound());
+    }
+    const std::string_view name = rest.substr(std::min(end + 1, rest.size()));
+    if (end == rest.size()) {
+        return Redirect(request.path + "/");
+    }
+    if (name.empty()) {
+        return Send(pages_.Outbox(outbox));
+    }
+    if (name.find('/') != std::string_view::npos) {
+        return Send(pages_.NotFound());
+    }
+    return Send(pages_.OutboxMessage(outbox, name));
 }
 
 bool StatsServer::IsLoopbackPeer(std::string_view address) {
@@ -215,54 +193,37 @@ bool StatsServer::IsLoopbackPeer(std::string_view address) {
     return inet_pton(AF_INET, text.c_str(), &ipv4) == 1 && (ntohl(ipv4.s_addr) >> 24) == 127;
 }
 
+bool StatsServer::IsLoopbackHost(std::string_view host) {
+    if (host.starts_with("[")) {
+        const std::size_t close = host.find(']');
+        if (close == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view after = host.substr(close + 1);
+        if (!after.empty() && !after.starts_with(":")) {
+            return false;
+        }
+        return host.substr(1, close - 1) == "::1";
+    }
+    const std::string_view name = host.substr(0, host.find(':'));
+    if (name.size() == 9 && ::strncasecmp(name.data(), "localhost", 9) == 0) {
+        return true;
+    }
+    in_addr ipv4 = {};
+    const std::string text(name);
+    return inet_pton(AF_INET, text.c_str(), &ipv4) == 1 && (ntohl(ipv4.s_addr) >> 24) == 127;
+}
+
 bool StatsServer::Start(const std::string& host, int port, std::string& error) {
     // A client that goes away in the middle of a reply must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
-    // The library listens with a backlog of 5: at the top of the hour dozens of clients connect
-    // at once, and those beyond it wait a second or more for the SYN to be sent again. Listening
-    // again on the bound socket raises the backlog to the system's limit.
-    socket_t listening = INVALID_SOCKET;
-    http_.set_socket_options([&listening](socket_t socket) {
-        httplib::default_socket_options(socket);
-        listening = socket;
+    return http_.Start(host, port, error, [this, &host](int listeningPort) {
+        if (settings_.publicUrl.empty()) {
+            const bool anyAddress = host == "0.0.0.0" || host == "::" || host.empty();
+            const std::string name = anyAddress ? std::string("localhost")
+                                     : host.find(':') != std::string::npos ? "[" + host + "]"
+                                                                           : host;
+            settings_.publicUrl = "http://" + name + ":" + std::to_string(listeningPort);
+        }
     });
-    errno = 0;
-    if (port == 0) {
-        port_ = http_.bind_to_any_port(host);
-    } else {
-        port_ = http_.bind_to_port(host, port) ? port : -1;
-    }
-    http_.set_socket_options(httplib::default_socket_options);
-    if (port_ >= 0 && listening != INVALID_SOCKET) {
-        ::listen(listening, SOMAXCONN);
-    }
-    if (port_ < 0) {
-        error = "cannot listen on " + host + ":" + std::to_string(port) +
-                (errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : std::string());
-        port_ = 0;
-        return false;
-    }
-    if (settings_.publicUrl.empty()) {
-        const bool anyAddress = host == "0.0.0.0" || host == "::" || host.empty();
-        const std::string name = anyAddress                            ? std::string("localhost")
-                                 : host.find(':') != std::string::npos ? "[" + host + "]"
-                                                                       : host;
-        settings_.publicUrl = "http://" + name + ":" + std::to_string(port_);
-    }
-    listener_ = std::jthread([this] {
-        http_.listen_after_bind();
-        listenerDone_ = true;
-    });
-    // The library ignores a stop that comes before it runs: wait until it does.
-    while (!http_.is_running() && !listenerDone_) {
-        std::this_thread::yield();
-    }
-    return true;
-}
-
-void StatsServer::Stop() {
-    if (listener_.joinable()) {
-        http_.stop();
-        listener_.join();
-    }
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <httplib.h>
-
-#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "AccountDatabase.h"
 #include "ActionContext.h"
 #include "ActionDispatcher.h"
+#include "HttpRouter.h"
+#include "HttpServer.h"
 #include "MailOutbox.h"
 #include "OutboxFolder.h"
 #include "PasswordHasher.h"
@@ -18,44 +16,41 @@
 #include "WebPages.h"
 #include "ports/Clock.h"
 
-// The HTTP side of the server: /server.php for the client's requests and the web pages, served
-// by a pool of threads. The database, hasher, clock and outbox belong to the caller and must
-// outlive the server.
+// The HTTP side of the server: /server.php for the client's requests and the web pages. The
+// database, hasher, clock and outbox belong to the caller and must outlive the server.
 class StatsServer {
 public:
-    static constexpr std::size_t kMaxBodyBytes = 1 << 20;
-    // Clients send a whole request at once; one that falls silent for longer is dropped, so a
-    // crowd of slow senders cannot keep the worker threads from everyone else. Idle kept-alive
-    // connections are closed as soon, and none serves more than a handful of requests.
-    static constexpr int kReadTimeoutSeconds = 2;
-    static constexpr int kWriteTimeoutSeconds = 5;
-    static constexpr int kKeepAliveSeconds = 2;
-    static constexpr std::size_t kKeepAliveMaxRequests = 10;
-    // Requests mostly wait for the database lock or the network, not the processor.
-    static constexpr std::size_t kWorkerThreads = 32;
+    static constexpr std::size_t kMaxBodyBytes = HttpLimits{}.maxBodyBytes;
 
     StatsServer(AccountDatabase& database, const PasswordHasher& hasher, const Clock& clock,
                 MailOutbox& mail, ServerSettings settings);
-    ~StatsServer();
     StatsServer(const StatsServer&) = delete;
     StatsServer& operator=(const StatsServer&) = delete;
 
     // Listens on host:port (port 0: any free port) and serves on threads of its own until
     // Stop. Returns false with a reason when the address cannot be used.
     bool Start(const std::string& host, int port, std::string& error);
-    // Serves the messages kept in `outbox` at /outbox/, to clients on this machine only. Call
-    // before Start; the folder must outlive the server.
-    void ShowOutbox(const OutboxFolder& outbox);
-    // Whether a peer address (as the library reports it) is this machine's loopback.
+    // Serves the messages kept in `outbox` at /outbox/TOKEN/, to browsers on this machine
+    // only. Call before Start; the folder must outlive the server.
+    void ShowOutbox(const OutboxFolder& outbox, const std::string& token);
+    // Whether a peer address (numeric, as the connection reports it) is this machine's
+    // loopback.
     static bool IsLoopbackPeer(std::string_view address);
+    // Whether a Host header names this machine's loopback: localhost, 127.x.y.z or [::1],
+    // with or without a port.
+    static bool IsLoopbackHost(std::string_view host);
 
     // The port it listens on, once started.
-    int Port() const { return port_; }
+    int Port() const { return http_.Port(); }
     // Stops listening, lets running requests finish and returns; safe to call twice.
-    void Stop();
+    void Stop() { http_.Stop(); }
 
 private:
     void AddRoutes();
+    HttpReply Answer(const HttpRequest& request) const;
+    HttpReply Refuse(int status, const HttpRequest& request) const;
+    HttpReply AnswerOutbox(const OutboxFolder& outbox, const std::string& token,
+                           const HttpRequest& request, std::string_view rest) const;
 
     ServerSettings settings_;
     LoginGuard logins_;
@@ -63,8 +58,6 @@ private:
     ActionDispatcher dispatcher_;
     WebPages pages_;
     PasswordPages passwordPages_;
-    httplib::Server http_;
-    std::jthread listener_;
-    std::atomic<bool> listenerDone_ = false;
-    int port_ = 0;
+    HttpRouter routes_;
+    HttpServer http_;  // last: it stops before what its handlers use goes
 };

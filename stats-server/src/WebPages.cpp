@@ -107,8 +107,8 @@ WebReply WebPages::Wiki() const {
         context_.settings.sendsMail
             ? "e-mail to your account's address"
             : "its operator: this server sends no mail itself but keeps each message for them "
-              "to forward to you (on the server's machine they are listed at "
-              "<a href=\"/outbox/\">/outbox/</a>)";
+              "to forward to you (on the server's machine they are listed at the outbox "
+              "address the server prints when it starts)";
     return WebReply::Page(
         "Help",
         "<h2>What Kestrovin counts</h2>\n<p>The client counts your keystrokes, mouse clicks "
@@ -270,7 +270,7 @@ WebReply WebPages::Outbox(const OutboxFolder& outbox) const {
     body += "<table>\n<tr><th>Date</th><th>To</th><th>Subject</th></tr>\n";
     for (const auto& entry : entries) {
         body += "<tr><td>" + HtmlPage::Escape(entry.date) + "</td><td>" +
-                HtmlPage::Escape(entry.to) + "</td><td><a href=\"/outbox/" + entry.name + "\">" +
+                HtmlPage::Escape(entry.to) + "</td><td><a href=\"" + entry.name + "\">" +
                 HtmlPage::Escape(entry.subject) + "</a></td></tr>\n";
     }
     return WebReply::Page("Outbox", body + "</table>");

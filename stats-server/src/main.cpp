@@ -1,8 +1,10 @@
 #include <curl/curl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -12,10 +14,25 @@
 #include "AccountDatabase.h"
 #include "CommandLine.h"
 #include "OutboxFolder.h"
+#include "OutboxToken.h"
 #include "PasswordHasher.h"
 #include "SmtpMailOutbox.h"
 #include "StatsServer.h"
 #include "ports/Clock.h"
+
+namespace {
+
+// Room for every connection the server takes besides its own files: the usual soft limit of
+// 1,024 open files is below that.
+void RaiseOpenFileLimit(rlim_t wanted) {
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const CommandLine::Result parsed =
@@ -31,6 +48,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    RaiseOpenFileLimit(options.settings.http.maxConnections + 256);
     // Before any thread: libcurl's set-up for the mail server is not thread-safe everywhere.
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
@@ -69,7 +87,13 @@ int main(int argc, char** argv) {
     SmtpMailOutbox smtp(options.smtp, outbox);
     MailOutbox& mail = options.smtp.url.empty() ? static_cast<MailOutbox&>(outbox) : smtp;
     StatsServer server(database, hasher, SystemClock::Instance(), mail, options.settings);
-    server.ShowOutbox(outbox);
+    const auto outboxToken =
+        OutboxToken::LoadOrCreate(OutboxToken::FileFor(outbox.Folder()), error);
+    if (outboxToken) {
+        server.ShowOutbox(outbox, *outboxToken);
+    } else {
+        std::cerr << "kestrovin-stats-server: the outbox page stays off: " << error << "\n";
+    }
     if (!server.Start(options.host, options.port, error)) {
         std::cerr << "kestrovin-stats-server: " << error << "\n";
         return 1;
@@ -77,7 +101,8 @@ int main(int argc, char** argv) {
     std::cout << "Listening on " << options.host << ":" << server.Port() << "\n";
     if (options.smtp.url.empty()) {
         std::cout << "Sends no mail: messages are kept in " << outbox.Folder().string()
-                  << " (on this machine also at /outbox/)" << std::endl;
+                  << (outboxToken ? " (on this machine also at /outbox/" + *outboxToken + "/)" : "")
+                  << std::endl;
     } else {
         std::cout << "Sends mail through " << options.smtp.url
                   << "; messages it refuses are kept in " << outbox.Folder().string() << std::endl;

@@ -18,6 +18,7 @@ TEST(CommandLineTest, DefaultsAndEveryOption) {
     EXPECT_EQ(defaults.options->settings.logins.failuresPerAccount, 10);
     EXPECT_EQ(defaults.options->settings.logins.failuresPerAddress, 30);
     EXPECT_EQ(defaults.options->settings.logins.cacheLifetime, std::chrono::minutes(15));
+    EXPECT_EQ(defaults.options->settings.http.connectionsPerAddress, 128u);
 
     const auto all =
         CommandLine::Parse({"--db", "/var/lib/stats.db", "--port=0", "--host", "0.0.0.0",
@@ -46,11 +47,12 @@ TEST(CommandLineTest, DefaultsAndEveryOption) {
 
     const auto logins =
         CommandLine::Parse({"--failed-logins-per-account", "3", "--failed-logins-per-address=0",
-                            "--credential-cache-seconds", "0"});
+                            "--credential-cache-seconds", "0", "--connections-per-address=0"});
     ASSERT_TRUE(logins.options) << logins.error;
     EXPECT_EQ(logins.options->settings.logins.failuresPerAccount, 3);
     EXPECT_EQ(logins.options->settings.logins.failuresPerAddress, 0);
     EXPECT_EQ(logins.options->settings.logins.cacheLifetime, std::chrono::seconds::zero());
+    EXPECT_EQ(logins.options->settings.http.connectionsPerAddress, 0u);
 }
 
 TEST(CommandLineTest, UnusableArgumentsAreRefusedWithAReason) {
@@ -74,6 +76,7 @@ TEST(CommandLineTest, UnusableArgumentsAreRefusedWithAReason) {
         {"--smtp-user", "stats"},
         {"--failed-logins-per-account", "-1"},
         {"--failed-logins-per-address", "many"},
+        {"--connections-per-address", "-1"},
         {"--credential-cache-seconds", "-1"},
     };
     for (const auto& arguments : cases) {

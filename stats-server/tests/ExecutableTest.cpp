@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ServerFixture.h"
+#include "files/FileIo.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -87,6 +88,7 @@ private:
 
 TEST(ExecutableTest, SaysWhereItListensServesAndStopsCleanlyOnSigterm) {
     TempFolder folder;
+    std::string firstToken;
     for (int signal : {SIGTERM, SIGINT}) {
         ServerProcess server(
             {"--db", (folder / "stats.sqlite").string(), "--port", "0", "--newest-version", "2.0"});
@@ -94,10 +96,18 @@ TEST(ExecutableTest, SaysWhereItListensServesAndStopsCleanlyOnSigterm) {
         const std::string prefix = "Listening on 127.0.0.1:";
         ASSERT_TRUE(line.starts_with(prefix)) << line;
         const int port = std::stoi(line.substr(prefix.size()));
-        // Without a mail server it says where its messages are kept.
-        EXPECT_EQ(server.ReadLine(), "Sends no mail: messages are kept in " +
-                                         (folder / "stats-outbox").string() +
-                                         " (on this machine also at /outbox/)");
+        // Without a mail server it says where its messages are kept, and the outbox page's
+        // address with the token it keeps beside them, the owner's only, from start to start.
+        const auto tokenFile = folder / "stats-outbox.token";
+        const auto token = ReadWholeFile(tokenFile).value_or("?");
+        EXPECT_EQ(token.size(), 33u) << token;
+        EXPECT_EQ(token, firstToken.empty() ? token : firstToken);
+        firstToken = token;
+        EXPECT_EQ(std::filesystem::status(tokenFile).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(server.ReadLine(),
+                  "Sends no mail: messages are kept in " + (folder / "stats-outbox").string() +
+                      " (on this machine also at /outbox/" + token.substr(0, 32) + "/)");
 
         httplib::Client client("127.0.0.1", port);
         const auto reply =

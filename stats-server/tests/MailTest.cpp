@@ -161,11 +161,12 @@ TEST_F(MailTest, AMessageTheMailServerDoesNotTakeIsKeptInTheOutbox) {
 }
 
 // Without a mail server every message is a file of its own, the owner's only, and the
-// /outbox/ page lists and shows them to browsers on the server's machine.
+// /outbox/TOKEN/ page lists and shows them to browsers on the server's machine.
 TEST_F(MailTest, WithoutAMailServerMessagesAreKeptInTheOutboxFolderAndPage) {
     OutboxFolder outbox(mailFolder_ / "stats-outbox");
     StartServer(ServerSettings{}, &outbox, &outbox);
-    EXPECT_NE(Get("/outbox/").body.find("No messages."), std::string::npos);
+    const std::string page = std::string("/outbox/") + kOutboxToken + "/";
+    EXPECT_NE(Get(page).body.find("No messages."), std::string::npos);
     const auto alice = Register("alice", "secret", "desk", "alice@example.org");
     const auto bob = Register("bob", "secret", "desk", "bob@example.org");
     EXPECT_EQ(AskForNewPassword(alice.userId, "fresh"), "100 OK");
@@ -181,14 +182,14 @@ TEST_F(MailTest, WithoutAMailServerMessagesAreKeptInTheOutboxFolderAndPage) {
         EXPECT_EQ(info.st_mode & 07777, 0600u) << message.name;
     }
 
-    const Posted page = Get("/outbox/");
-    EXPECT_EQ(page.status, 200);
+    const Posted listing = Get(page);
+    EXPECT_EQ(listing.status, 200);
     for (const char* to : {"alice@example.org", "bob@example.org"}) {
-        EXPECT_NE(page.body.find(to), std::string::npos) << page.body;
+        EXPECT_NE(listing.body.find(to), std::string::npos) << listing.body;
     }
     for (const auto& message : kept) {
-        EXPECT_NE(page.body.find("href=\"/outbox/" + message.name + "\""), std::string::npos);
-        const Posted shown = Get("/outbox/" + message.name);
+        EXPECT_NE(listing.body.find("href=\"" + message.name + "\""), std::string::npos);
+        const Posted shown = Get(page + message.name);
         EXPECT_EQ(shown.status, 200);
         EXPECT_NE(shown.body.find("Subject: Confirm your new Kestrovin password"),
                   std::string::npos);
@@ -197,8 +198,8 @@ TEST_F(MailTest, WithoutAMailServerMessagesAreKeptInTheOutboxFolderAndPage) {
         }
     }
     EXPECT_TRUE(Skeld(alice.userId, alice.token, 1, 1, "0.000", "fresh").starts_with("100 P OK"));
-    for (const char* path : {"/outbox/missing.eml", "/outbox/..", "/outbox/stats.sqlite"}) {
-        EXPECT_EQ(Get(path).status, 404) << path;
+    for (const char* name : {"missing.eml", "..", "stats.sqlite"}) {
+        EXPECT_EQ(Get(page + name).status, 404) << name;
     }
     // The help page does not promise mail this server does not send.
     const std::string help = Get("/wiki/").body;
@@ -218,6 +219,33 @@ TEST(OutboxAccessTest, OnlyLoopbackPeersSeeTheOutbox) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StatsServer::IsLoopbackPeer(c.address), c.loopback) << c.address;
+    }
+}
+
+// The Host a browser on this machine sends, against names that only resolve here.
+TEST(OutboxAccessTest, OnlyLoopbackHostNamesSeeTheOutbox) {
+    const struct {
+        const char* host;
+        bool loopback;
+    } cases[] = {
+        {"localhost", true},
+        {"LocalHost:8080", true},
+        {"127.0.0.1:80", true},
+        {"127.200.1.9", true},
+        {"[::1]", true},
+        {"[::1]:8080", true},
+        {"", false},
+        {"localhost.example", false},
+        {"127.0.0.1.example", false},
+        {"127.1", false},
+        {"[::1", false},
+        {"[::1]x", false},
+        {"[::2]:80", false},
+        {"10.0.0.1:80", false},
+        {"example.org", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StatsServer::IsLoopbackHost(c.host), c.loopback) << c.host;
     }
 }
 

@@ -59,12 +59,13 @@ class ServerFixture : public ::testing::Test {
 protected:
     // Fast enough for many logins per test; the hash format is the one the server stores.
     static constexpr int kTestIterations = 1000;
+    static constexpr const char* kOutboxToken = "0123456789abcdef0123456789abcdef";
 
     void SetUp() override { StartServer(ServerSettings{}); }
     void TearDown() override { server_.reset(); }
 
     // `mail`: where the server's mail goes instead of the recording outbox; `shownOutbox`: the
-    // folder served at /outbox/.
+    // folder served at /outbox/kOutboxToken/.
     void StartServer(const ServerSettings& settings, MailOutbox* mail = nullptr,
                      const OutboxFolder* shownOutbox = nullptr) {
         server_.reset();
@@ -76,7 +77,7 @@ protected:
         server_ = std::make_unique<StatsServer>(*database_, hasher_, clock_,
                                                 mail != nullptr ? *mail : outbox_, settings);
         if (shownOutbox != nullptr) {
-            server_->ShowOutbox(*shownOutbox);
+            server_->ShowOutbox(*shownOutbox, kOutboxToken);
         }
         std::string error;
         ASSERT_TRUE(server_->Start("127.0.0.1", 0, error)) << error;

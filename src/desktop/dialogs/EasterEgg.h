@@ -30,7 +30,9 @@ public:
         {"libcurl", "curl licence", "talking to the statistics server"},
         {"OpenSSL 3", "Apache 2.0", "encrypting the state file"},
         {"SQLite", "public domain", "the reference server's accounts"},
-        {"cpp-httplib", "MIT", "the reference server's HTTP"},
+        {"libpq", "PostgreSQL Licence", "the reference server on PostgreSQL"},
+        {"GNU libmicrohttpd", "LGPL-2.1+", "the reference server's HTTP"},
+        {"cpp-httplib", "MIT", "the server's load generator and tests"},
         {"GoogleTest", "BSD-3-Clause", "the tests"},
     };
 

@@ -36,6 +36,8 @@ TEST(EasterEggTest, NamesEveryLibraryWithItsLicenceAndLinksTheHomePage) {
                                         {"libcurl", "curl licence"},
                                         {"OpenSSL", "Apache 2.0"},
                                         {"SQLite", "public domain"},
+                                        {"libpq", "PostgreSQL Licence"},
+                                        {"libmicrohttpd", "LGPL-2.1+"},
                                         {"cpp-httplib", "MIT"},
                                         {"GoogleTest", "BSD-3-Clause"}}) {
         EXPECT_TRUE(texts.contains(name)) << name;
