@@ -7,9 +7,18 @@
 
 #include "PasswordHasher.h"
 
-LoginGuard::LoginGuard(const LoginLimits& limits)
-    : cache_(limits.cacheLifetime),
-      accounts_(limits.failuresPerAccount),
+namespace {
+
+// How many more failures an account takes a minute from all addresses together.
+constexpr int kAccountWideFactor = 10;
+
+}  // namespace
+
+LoginGuard::LoginGuard(const LoginLimits& limits, Now now)
+    : now_(now),
+      cache_(limits.cacheLifetime),
+      accountFromAddress_(limits.failuresPerAccount),
+      accounts_(limits.failuresPerAccount * kAccountWideFactor),
       addresses_(limits.failuresPerAddress) {}
 
 bool LoginGuard::Verify(const Account& account, std::string_view password,
@@ -21,12 +30,18 @@ bool LoginGuard::Verify(const Account& account, std::string_view password,
     // starts a fresh count.
     const std::string accountKey = std::to_string(account.userId) + ":" + account.passwordHash;
     const std::string addressKey = AddressKey(clientAddress);
-    if (!accounts_.Allows(accountKey) || !addresses_.Allows(addressKey)) {
+    const std::string pairKey = accountKey + " " + addressKey;
+    const Clock::time_point now = now_();
+    if (!addresses_.Allows(addressKey, now) || !accountFromAddress_.Allows(pairKey, now)) {
+        return false;
+    }
+    if (accountFromAddress_.HasFailed(pairKey, now) && !accounts_.Allows(accountKey, now)) {
         return false;
     }
     if (!PasswordHasher::Verify(password, account.passwordHash)) {
-        accounts_.RecordFailure(accountKey);
-        addresses_.RecordFailure(addressKey);
+        accountFromAddress_.RecordFailure(pairKey, now);
+        accounts_.RecordFailure(accountKey, now);
+        addresses_.RecordFailure(addressKey, now);
         return false;
     }
     cache_.Remember(account.userId, account.passwordHash, password);

@@ -6,22 +6,31 @@
 
 #include "AccountRecords.h"
 #include "CredentialCache.h"
+#include "FailedLoginBackoff.h"
 #include "FailedLoginLimit.h"
 
 // How hard the server makes guessing passwords, from its command line.
 struct LoginLimits {
-    int failuresPerAccount = 10;  // slow checks refused after this many failures in a minute
-    int failuresPerAddress = 30;  // the same for one client address (IPv6: its /64 network)
+    // Failures for one account from one address before its checks there are refused (slowed
+    // down from the third on); the account as a whole takes ten times as many a minute from
+    // all addresses before those that failed on it are refused too.
+    int failuresPerAccount = 10;
+    int failuresPerAddress = 30;  // a minute, for one client address (IPv6: its /64 network)
     std::chrono::seconds cacheLifetime = std::chrono::minutes(15);  // zero: nothing remembered
 };
 
 // Checks a password against an account's stored hash for one server: the remembered ones in
-// microseconds, the others with PBKDF2, but only while neither the account nor the client's
-// address has used up its failures. A client whose password is remembered still passes while
-// someone guesses at its account or from its address.
+// microseconds, the others with PBKDF2, but only while the client's address has failures left,
+// and its failures on this account are neither used up nor waiting out their delay. Someone
+// guessing at an account from elsewhere thus never locks its owner out; a guesser spread over
+// many addresses is stopped by the account's own limit, which spares addresses that have not
+// failed on it. A client whose password is remembered always passes.
 class LoginGuard {
 public:
-    explicit LoginGuard(const LoginLimits& limits = {});
+    using Clock = std::chrono::steady_clock;
+    using Now = Clock::time_point (*)();
+
+    explicit LoginGuard(const LoginLimits& limits = {}, Now now = Clock::now);
 
     bool Verify(const Account& account, std::string_view password, std::string_view clientAddress);
 
@@ -30,7 +39,9 @@ public:
     static std::string AddressKey(std::string_view clientAddress);
 
 private:
+    Now now_;
     CredentialCache cache_;
+    FailedLoginBackoff accountFromAddress_;
     FailedLoginLimit accounts_;
     FailedLoginLimit addresses_;
 };

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "PasswordHasher.h"
+#include "RawConnection.h"
 #include "ServerFixture.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class LoginGuardTest : public ServerFixture {
 protected:
@@ -69,6 +73,56 @@ TEST_F(LoginGuardTest, WithoutTheCacheEveryPasswordIsCheckedAndStillPasses) {
     // Not remembered: the account's one failure now stops its right password too.
     EXPECT_EQ(Skeld(alice.userId, PayloadFields(first, "100 P OK").back(), 1, 1),
               "501 BAD PASSWORD");
+}
+
+TEST_F(LoginGuardTest, AGuesserElsewhereDoesNotLockTheOwnerOut) {
+    ServerSettings settings;
+    settings.logins.cacheLifetime = std::chrono::seconds::zero();
+    settings.logins.failuresPerAccount = 3;
+    StartServer(settings);
+    const NewAccount alice = Register("alice");
+    const std::string first = Skeld(alice.userId, alice.token, 1, 1);
+    ASSERT_TRUE(first.starts_with("100 P OK ")) << first;
+
+    // Another address (any of 127/8 reaches the server) guesses well past the limit.
+    const std::string guess =
+        EncodedBody({{"action", "computer_list"}, {"username", "alice"}, {"password", "guess"}});
+    for (int i = 0; i < 8; ++i) {
+        RawConnection guesser(server_->Port(), "127.0.0.2");
+        ASSERT_TRUE(
+            guesser.Send("POST /server.php HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                         "application/x-www-form-urlencoded\r\nContent-Length: " +
+                         std::to_string(guess.size()) + "\r\n\r\n" + guess));
+        EXPECT_EQ(guesser.Read().body, "501 BAD PASSWORD") << i;
+    }
+    // The owner, from its own address and with its password not remembered, still gets in.
+    EXPECT_EQ(Reply({{"action", "computer_list"}, {"username", "alice"}, {"password", "secret"}}),
+              "100 OK desk");
+    EXPECT_TRUE(Skeld(alice.userId, PayloadFields(first, "100 P OK").back(), 1, 1)
+                    .starts_with("100 P OK "));
+}
+
+// A guesser spread over many addresses, with the guard's time set by the test.
+std::chrono::steady_clock::time_point guardTime = std::chrono::steady_clock::time_point{} + 1h;
+
+TEST(LoginGuardSpreadTest, AnAccountGuessedAtFromManyAddressesSparesAddressesThatDidNotFail) {
+    LoginLimits limits;
+    limits.failuresPerAccount = 2;  // 20 a minute from all addresses together
+    limits.cacheLifetime = std::chrono::seconds::zero();
+    LoginGuard guard(limits, [] { return guardTime; });
+    const auto hash = PasswordHasher(1000).Hash("secret");
+    ASSERT_TRUE(hash);
+    const Account alice{1, "alice", *hash, "", 0, 0, 0};
+
+    for (int host = 1; host <= 20; ++host) {
+        EXPECT_FALSE(guard.Verify(alice, "guess", "198.51.100." + std::to_string(host)));
+    }
+    // The account has used up its minute: an address that failed on it is not checked, not
+    // even with the right password, but the owner's address, which never failed, is.
+    EXPECT_FALSE(guard.Verify(alice, "secret", "198.51.100.1"));
+    EXPECT_TRUE(guard.Verify(alice, "secret", "203.0.113.9"));
+    guardTime += std::chrono::minutes(1);
+    EXPECT_TRUE(guard.Verify(alice, "secret", "198.51.100.1"));
 }
 
 TEST(LoginGuardAddressTest, AddressesAreLimitedByHostOrIpv6Network) {
