@@ -34,9 +34,10 @@ public:
     struct Mail {
         std::string to, subject, body;
     };
-    void Send(const std::string& to, const std::string& subject, const std::string& body) override {
+    bool Send(const std::string& to, const std::string& subject, const std::string& body) override {
         std::scoped_lock lock(mutex_);
         mails_.push_back({to, subject, body});
+        return true;
     }
     std::vector<Mail> Mails() {
         std::scoped_lock lock(mutex_);
