@@ -89,7 +89,8 @@ bool SmtpMailOutbox::DeliverQueued() {
         }
         const auto text = queue_.Read(message.name);
         if (!text) {
-            continue;  // gone meanwhile (the operator's hand)
+            Dequeued();  // gone meanwhile, by the operator's hand
+            continue;
         }
         std::string error;
         switch (delivery_.Deliver(message.to, *text, error)) {
