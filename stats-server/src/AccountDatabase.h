@@ -60,6 +60,9 @@ public:
                             std::int64_t now) {
         return store_->StorePasswordReset(userId, code, passwordHash, sealedPassword, now);
     }
+    bool WithdrawPasswordReset(std::int64_t userId, std::string_view code) {
+        return store_->WithdrawPasswordReset(userId, code);
+    }
     Lookup<std::int64_t> PasswordResetRequested(std::int64_t userId) {
         return store_->PasswordResetRequested(userId);
     }

@@ -64,6 +64,8 @@ public:
     virtual bool StorePasswordReset(std::int64_t userId, std::string_view code,
                                     std::string_view passwordHash, std::string_view sealedPassword,
                                     std::int64_t now) = 0;
+    // Drops the account's pending reset if it is still the one with `code`.
+    virtual bool WithdrawPasswordReset(std::int64_t userId, std::string_view code) = 0;
     // When the account's pending reset was asked for; Missing when there is none.
     virtual Lookup<std::int64_t> PasswordResetRequested(std::int64_t userId) = 0;
     virtual Lookup<PendingReset> FindPasswordReset(std::string_view code) = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ActionContext.h"
-#include "SmtpMailOutbox.h"
+#include "SmtpDelivery.h"
 
 // What the command line of kestrovin-stats-server asks for.
 struct CommandLineOptions {
@@ -24,10 +24,13 @@ class CommandLine {
 public:
     struct Result {
         std::optional<CommandLineOptions> options;
-        std::string error;  // set when options is empty
+        std::string error;                  // set when options is empty
+        std::vector<std::string> warnings;  // for standard error: usable, but unwise
     };
 
-    // The arguments without the program name.
-    static Result Parse(const std::vector<std::string>& arguments);
+    // The arguments without the program name; `passwordVariable`: the value of
+    // KESTROVIN_SMTP_PASSWORD, the mail server's password when no option gives one.
+    static Result Parse(const std::vector<std::string>& arguments,
+                        const std::optional<std::string>& passwordVariable = std::nullopt);
     static std::string Usage();
 };

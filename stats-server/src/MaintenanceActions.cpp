@@ -86,10 +86,14 @@ ActionReply MaintenanceActions::ResetPassword(const DecodedForm& form) {
         !context_.database.StorePasswordReset(*userId, *codeDigest, *passwordHash, *sealed, now)) {
         return ReplyText::Status("500 RP ERROR");
     }
-    context_.mail.Send(
-        account.value.email, "Confirm your new Kestrovin password",
-        ConfirmationMail(account.value, newPassword,
-                         context_.settings.publicUrl + "/confirm-password/" + *code));
+    if (!context_.mail.Send(
+            account.value.email, "Confirm your new Kestrovin password",
+            ConfirmationMail(account.value, newPassword,
+                             context_.settings.publicUrl + "/confirm-password/" + *code))) {
+        // Without its message the reset cannot be confirmed: the owner may ask again at once.
+        context_.database.WithdrawPasswordReset(*userId, *codeDigest);
+        return ReplyText::Status("500 RP ERROR");
+    }
     return ReplyText::Status("100 OK");
 }
 

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::string_view kSuffix = ".eml";
-constexpr const char* kFrom = "Kestrovin statistics server <kestrovin-stats-server@localhost>";
 
 // The names this folder gives its files: a time stamp, a random part and ".eml".
 bool IsMessageName(std::string_view name) {
@@ -50,20 +49,32 @@ std::filesystem::path OutboxFolder::BesideDatabase(const std::filesystem::path& 
     return database.parent_path() / (database.stem().string() + "-outbox");
 }
 
-void OutboxFolder::Send(const std::string& to, const std::string& subject,
+bool OutboxFolder::Send(const std::string& to, const std::string& subject,
                         const std::string& body) {
     std::string error;
     if (!Store(to, subject, body, error)) {
         std::cerr << "kestrovin-stats-server: the message to " << to << " could not be stored in "
                   << folder_.string() << ": " << error << std::endl;
+        return false;
     }
+    return true;
+}
+
+bool OutboxFolder::MakeFolder(std::string& error) const {
+    // A folder inside another outbox (the mail queue) makes that one too.
+    for (const auto& folder : {folder_.parent_path(), folder_}) {
+        if (!folder.empty() && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<std::string> OutboxFolder::Store(const std::string& to, const std::string& subject,
                                                const std::string& body, std::string& error) {
     std::scoped_lock lock(mutex_);
-    if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = std::strerror(errno);
+    if (!MakeFolder(error)) {
         return std::nullopt;
     }
     const std::time_t now = std::time(nullptr);
@@ -77,7 +88,7 @@ std::optional<std::string> OutboxFolder::Store(const std::string& to, const std:
         return std::nullopt;
     }
     const std::string name = std::string(stamp) + "-" + *random + std::string(kSuffix);
-    const std::string text = MailMessage::Text(kFrom, to, subject, body, now);
+    const std::string text = MailMessage::Text(from_, to, subject, body, now);
     const std::filesystem::path file = folder_ / name;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -103,8 +114,10 @@ std::vector<OutboxFolder::Entry> OutboxFolder::List() const {
             continue;
         }
         const std::string text = Read(name).value_or("");
+        struct stat info = {};
+        const std::int64_t storedAt = ::lstat(item.path().c_str(), &info) == 0 ? info.st_mtime : 0;
         entries.push_back({name, HeaderValue(text, "To"), HeaderValue(text, "Subject"),
-                           HeaderValue(text, "Date")});
+                           HeaderValue(text, "Date"), storedAt});
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name > b.name; });
@@ -128,4 +141,33 @@ std::optional<std::string> OutboxFolder::Read(std::string_view name) const {
     }
     ::close(fd);
     return text;
+}
+
+bool OutboxFolder::Remove(std::string_view name, std::string& error) {
+    if (!IsMessageName(name)) {
+        error = "not a message";
+        return false;
+    }
+    if (::unlink((folder_ / std::string(name)).c_str()) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool OutboxFolder::MoveTo(std::string_view name, OutboxFolder& other, std::string& error) {
+    if (!IsMessageName(name)) {
+        error = "not a message";
+        return false;
+    }
+    std::scoped_lock lock(other.mutex_);
+    if (!other.MakeFolder(error)) {
+        return false;
+    }
+    if (::rename((folder_ / std::string(name)).c_str(),
+                 (other.folder_ / std::string(name)).c_str()) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
 }

@@ -336,6 +336,14 @@ bool PostgresAccountStore::StorePasswordReset(std::int64_t userId, std::string_v
                .Ok();
 }
 
+bool PostgresAccountStore::WithdrawPasswordReset(std::int64_t userId, std::string_view code) {
+    Lease connection = Take();
+    return connection && connection
+                             ->Run("DELETE FROM password_resets WHERE user_id = $1 AND code = $2",
+                                   {P::Param(userId), P::Param(code)})
+                             .Ok();
+}
+
 Lookup<std::int64_t> PostgresAccountStore::PasswordResetRequested(std::int64_t userId) {
     Lease connection = Take();
     if (!connection) {

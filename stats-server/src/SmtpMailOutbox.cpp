@@ -1,85 +1,146 @@
 #include "SmtpMailOutbox.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <iostream>
-#include <memory>
-
-#include "MailMessage.h"
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 20;
-constexpr long kTimeoutSeconds = 60;
-
-struct Upload {
-    const std::string& text;
-    std::size_t sent = 0;
-};
-
-std::size_t ReadUpload(char* buffer, std::size_t size, std::size_t count, void* data) {
-    Upload& upload = *static_cast<Upload*>(data);
-    const std::size_t length = std::min(size * count, upload.text.size() - upload.sent);
-    std::memcpy(buffer, upload.text.data() + upload.sent, length);
-    upload.sent += length;
-    return length;
-}
+constexpr const char* kProgram = "kestrovin-stats-server: ";
 
 }  // namespace
 
-void SmtpMailOutbox::Send(const std::string& to, const std::string& subject,
+SmtpMailOutbox::SmtpMailOutbox(SmtpSettings settings, OutboxFolder& outbox, std::size_t maxQueued,
+                               std::chrono::seconds giveUpAfter)
+    : settings_(std::move(settings)),
+      outbox_(outbox),
+      queue_(outbox.Folder() / "queue", settings_.from),
+      maxQueued_(maxQueued),
+      giveUpAfter_(giveUpAfter),
+      delivery_(settings_, stop_) {
+    queued_ = queue_.List().size();
+    untried_ = queued_ > 0;
+    sender_ = std::thread([this] { Run(); });
+}
+
+bool SmtpMailOutbox::Send(const std::string& to, const std::string& subject,
                           const std::string& body) {
+    std::scoped_lock lock(mutex_);
+    if (queued_ >= maxQueued_) {
+        std::cerr << kProgram << "the message to " << to << " is refused: " << queued_
+                  << " messages already wait for the mail server" << std::endl;
+        return false;
+    }
     std::string error;
-    if (!Deliver(to, subject, body, error)) {
-        std::cerr << "kestrovin-stats-server: the mail server did not take the message to " << to
-                  << " (" << error << "); it is kept in the outbox" << std::endl;
-        fallback_.Send(to, subject, body);
+    if (!queue_.Store(to, subject, body, error)) {
+        std::cerr << kProgram << "the message to " << to << " could not be queued in "
+                  << queue_.Folder().string() << ": " << error << std::endl;
+        return false;
+    }
+    ++queued_;
+    untried_ = true;
+    wake_.notify_one();
+    return true;
+}
+
+void SmtpMailOutbox::Stop() {
+    {
+        std::scoped_lock lock(mutex_);
+        stop_ = true;
+        wake_.notify_one();
+    }
+    if (sender_.joinable()) {
+        sender_.join();
     }
 }
 
-bool SmtpMailOutbox::Deliver(const std::string& to, const std::string& subject,
-                             const std::string& body, std::string& error) const {
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
-                                                                   curl_easy_cleanup);
-    if (!curl) {
-        error = "libcurl could not start";
-        return false;
+void SmtpMailOutbox::Run() {
+    int failures = 0;
+    auto pauseEnds = std::chrono::steady_clock::now();
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+        wake_.wait_until(lock, pauseEnds, [this] { return stop_.load(); });
+        wake_.wait(lock, [this] { return stop_ || untried_; });
+        if (stop_) {
+            break;
+        }
+        untried_ = false;
+        lock.unlock();
+        const bool reached = DeliverQueued();
+        lock.lock();
+        if (reached) {
+            failures = 0;
+        } else {
+            pauseEnds = std::chrono::steady_clock::now() + RetrySchedule::DelayAfter(++failures);
+            untried_ = true;
+        }
     }
-    const std::string text =
-        MailMessage::Text(settings_.from, to, subject, body, std::time(nullptr));
-    Upload upload{text};
-    const std::string from = "<" + settings_.from + ">";
-    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipients(
-        curl_slist_append(nullptr, ("<" + to + ">").c_str()), curl_slist_free_all);
-    char reason[CURL_ERROR_SIZE] = "";
-    CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, settings_.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(handle, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(handle, CURLOPT_MAIL_RCPT, recipients.get());
-    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(handle, CURLOPT_READFUNCTION, ReadUpload);
-    curl_easy_setopt(handle, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, reason);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kTimeoutSeconds);
-    if (!settings_.user.empty()) {
-        curl_easy_setopt(handle, CURLOPT_USERNAME, settings_.user.c_str());
-        curl_easy_setopt(handle, CURLOPT_PASSWORD, settings_.password.c_str());
-    }
-    // A password never travels in the clear: with a log-in, smtp:// must switch to TLS;
-    // without one, TLS is used whenever the mail server offers it.
-    curl_easy_setopt(handle, CURLOPT_USE_SSL,
-                     settings_.user.empty() ? static_cast<long>(CURLUSESSL_TRY)
-                                            : static_cast<long>(CURLUSESSL_ALL));
-    const CURLcode result = curl_easy_perform(handle);
-    if (result != CURLE_OK) {
-        error = reason[0] != '\0' ? reason : curl_easy_strerror(result);
-        return false;
+}
+
+bool SmtpMailOutbox::DeliverQueued() {
+    std::vector<OutboxFolder::Entry> messages = queue_.List();
+    std::reverse(messages.begin(), messages.end());  // oldest first
+    for (const auto& message : messages) {
+        if (stop_) {
+            return true;
+        }
+        if (delivered_.contains(message.name)) {
+            continue;
+        }
+        const auto text = queue_.Read(message.name);
+        if (!text) {
+            Dequeued();  // gone meanwhile, by the operator's hand
+            continue;
+        }
+        std::string error;
+        switch (delivery_.Deliver(message.to, *text, error)) {
+            case SmtpDelivery::Outcome::Delivered:
+                if (!queue_.Remove(message.name, error)) {
+                    std::cerr << kProgram << "the delivered message " << message.name
+                              << " stays in " << queue_.Folder().string() << ": " << error
+                              << std::endl;
+                    delivered_.insert(message.name);
+                }
+                Dequeued();
+                break;
+            case SmtpDelivery::Outcome::Refused:
+                KeepForOperator(message, "the mail server refused it (" + error + ")");
+                break;
+            case SmtpDelivery::Outcome::Stopped:
+                return true;
+            case SmtpDelivery::Outcome::Failed:
+                std::cerr << kProgram << "the mail server could not take the message to "
+                          << message.to << " (" << error << "); the queue is tried again later"
+                          << std::endl;
+                GiveUpOlderThan(std::time(nullptr) - giveUpAfter_.count());
+                return false;
+        }
     }
     return true;
+}
+
+void SmtpMailOutbox::Dequeued() {
+    std::scoped_lock lock(mutex_);
+    --queued_;
+}
+
+void SmtpMailOutbox::GiveUpOlderThan(std::int64_t storedBefore) {
+    for (const auto& message : queue_.List()) {
+        if (message.storedAt <= storedBefore && !delivered_.contains(message.name)) {
+            KeepForOperator(message, "it could not be delivered for too long");
+        }
+    }
+}
+
+void SmtpMailOutbox::KeepForOperator(const OutboxFolder::Entry& message, const std::string& why) {
+    std::string error;
+    if (queue_.MoveTo(message.name, outbox_, error)) {
+        std::cerr << kProgram << "the message to " << message.to << " is not sent: " << why
+                  << "; it is kept in " << outbox_.Folder().string() << std::endl;
+        Dequeued();
+    } else {
+        std::cerr << kProgram << "the message to " << message.to << " is not sent: " << why
+                  << "; it stays in " << queue_.Folder().string() << " (" << error << ")"
+                  << std::endl;
+    }
 }

@@ -353,6 +353,14 @@ bool SqliteAccountStore::StorePasswordReset(std::int64_t userId, std::string_vie
     return statement.Run();
 }
 
+bool SqliteAccountStore::WithdrawPasswordReset(std::int64_t userId, std::string_view code) {
+    std::scoped_lock lock(mutex_);
+    auto statement =
+        database_.Prepare("DELETE FROM password_resets WHERE user_id = ? AND code = ?");
+    statement.Bind(1, userId).Bind(2, code);
+    return statement.Run();
+}
+
 Lookup<std::int64_t> SqliteAccountStore::PasswordResetRequested(std::int64_t userId) {
     std::scoped_lock lock(readMutex_);
     auto statement = reader_.Prepare("SELECT requested FROM password_resets WHERE user_id = ?");

@@ -34,6 +34,7 @@ public:
     bool StorePasswordReset(std::int64_t userId, std::string_view code,
                             std::string_view passwordHash, std::string_view sealedPassword,
                             std::int64_t now) override;
+    bool WithdrawPasswordReset(std::int64_t userId, std::string_view code) override;
     Lookup<std::int64_t> PasswordResetRequested(std::int64_t userId) override;
     Lookup<PendingReset> FindPasswordReset(std::string_view code) override;
     ConfirmStatus ConfirmPasswordReset(std::string_view code, std::int64_t now,

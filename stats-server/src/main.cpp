@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,11 +34,26 @@ void RaiseOpenFileLimit(rlim_t wanted) {
     }
 }
 
+// Messages an earlier run queued for a mail server that is no longer configured: the
+// operator finds them with the rest.
+void MoveQueueToOutbox(OutboxFolder& outbox) {
+    OutboxFolder queue(outbox.Folder() / "queue");
+    for (const auto& message : queue.List()) {
+        std::string error;
+        if (!queue.MoveTo(message.name, outbox, error)) {
+            std::cerr << "kestrovin-stats-server: the queued message " << message.name
+                      << " stays in " << queue.Folder().string() << ": " << error << "\n";
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine::Result parsed =
-        CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    const char* passwordVariable = std::getenv("KESTROVIN_SMTP_PASSWORD");
+    const CommandLine::Result parsed = CommandLine::Parse(
+        std::vector<std::string>(argv + 1, argv + argc),
+        passwordVariable != nullptr ? std::optional<std::string>(passwordVariable) : std::nullopt);
     if (!parsed.options) {
         std::cerr << "kestrovin-stats-server: " << parsed.error << "\n"
                   << "Try kestrovin-stats-server --help.\n";
@@ -46,6 +63,9 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << CommandLine::Usage();
         return 0;
+    }
+    for (const auto& warning : parsed.warnings) {
+        std::cerr << "kestrovin-stats-server: " << warning << "\n";
     }
 
     RaiseOpenFileLimit(options.settings.http.maxConnections + 256);
@@ -84,8 +104,13 @@ int main(int argc, char** argv) {
     OutboxFolder outbox(
         postgres ? std::filesystem::absolute("kestrovin-stats-outbox")
                  : OutboxFolder::BesideDatabase(std::filesystem::absolute(options.database)));
-    SmtpMailOutbox smtp(options.smtp, outbox);
-    MailOutbox& mail = options.smtp.url.empty() ? static_cast<MailOutbox&>(outbox) : smtp;
+    std::optional<SmtpMailOutbox> smtp;
+    if (options.smtp.url.empty()) {
+        MoveQueueToOutbox(outbox);
+    } else {
+        smtp.emplace(options.smtp, outbox);
+    }
+    MailOutbox& mail = smtp ? static_cast<MailOutbox&>(*smtp) : outbox;
     StatsServer server(database, hasher, SystemClock::Instance(), mail, options.settings);
     const auto outboxToken =
         OutboxToken::LoadOrCreate(OutboxToken::FileFor(outbox.Folder()), error);
@@ -104,13 +129,17 @@ int main(int argc, char** argv) {
                   << (outboxToken ? " (on this machine also at /outbox/" + *outboxToken + "/)" : "")
                   << std::endl;
     } else {
-        std::cout << "Sends mail through " << options.smtp.url
-                  << "; messages it refuses are kept in " << outbox.Folder().string() << std::endl;
+        std::cout << "Sends mail through " << options.smtp.url << ", queued in "
+                  << smtp->QueueFolder().string() << "; messages it refuses are kept in "
+                  << outbox.Folder().string() << std::endl;
     }
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.Stop();
+    if (smtp) {
+        smtp->Stop();
+    }
     std::cout << "Stopped." << std::endl;
     return 0;
 }

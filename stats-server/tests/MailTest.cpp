@@ -1,108 +1,14 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <future>
 #include <string>
 #include <thread>
 
 #include "OutboxFolder.h"
+#include "ScriptedSmtpServer.h"
 #include "ServerFixture.h"
 #include "SmtpMailOutbox.h"
 
 namespace {
-
-// A mail server on a free loopback port that speaks just enough SMTP to take one message and
-// records what it was given.
-class OneMessageSmtpServer {
-public:
-    struct Received {
-        std::string from, to, data;
-    };
-
-    OneMessageSmtpServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 1);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        std::promise<Received> promise;
-        received_ = promise.get_future();
-        thread_ = std::jthread(
-            [this, promise = std::move(promise)]() mutable { promise.set_value(Serve()); });
-    }
-    ~OneMessageSmtpServer() {
-        ::shutdown(listener_, SHUT_RDWR);
-        thread_.join();
-        ::close(listener_);
-    }
-
-    std::string Url() const { return "smtp://127.0.0.1:" + std::to_string(port_); }
-    // What the one message was, once it was taken (or the connection ended).
-    Received Wait() { return received_.get(); }
-
-private:
-    Received Serve() {
-        Received received;
-        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) {
-            return received;
-        }
-        std::string buffer;
-        const auto say = [&](const std::string& line) {
-            ::send(connection, line.data(), line.size(), MSG_NOSIGNAL);
-        };
-        const auto readLine = [&](std::string& line) {
-            char chunk[512];
-            while (buffer.find("\r\n") == std::string::npos) {
-                const ssize_t count = ::recv(connection, chunk, sizeof chunk, 0);
-                if (count <= 0) {
-                    return false;
-                }
-                buffer.append(chunk, static_cast<std::size_t>(count));
-            }
-            line = buffer.substr(0, buffer.find("\r\n"));
-            buffer.erase(0, line.size() + 2);
-            return true;
-        };
-        say("220 test ESMTP\r\n");
-        for (std::string line; readLine(line);) {
-            if (line.starts_with("EHLO") || line.starts_with("HELO")) {
-                say("250 test\r\n");
-            } else if (line.starts_with("MAIL FROM:")) {
-                received.from = line.substr(10);
-                say("250 OK\r\n");
-            } else if (line.starts_with("RCPT TO:")) {
-                received.to = line.substr(8);
-                say("250 OK\r\n");
-            } else if (line == "DATA") {
-                say("354 go on\r\n");
-                while (readLine(line) && line != ".") {
-                    received.data += line + "\n";
-                }
-                say("250 OK queued\r\n");
-            } else if (line == "QUIT") {
-                say("221 bye\r\n");
-                break;
-            } else {
-                say("502 not here\r\n");
-            }
-        }
-        ::close(connection);
-        return received;
-    }
-
-    int listener_ = -1;
-    int port_ = 0;
-    std::future<Received> received_;
-    std::jthread thread_;
-};
 
 class MailTest : public ServerFixture {
 protected:
@@ -121,43 +27,47 @@ protected:
 };
 
 TEST_F(MailTest, APasswordResetIsMailedThroughTheMailServerAndItsLinkWorks) {
-    OneMessageSmtpServer mailServer;
+    ScriptedSmtpServer mailServer;
     OutboxFolder outbox(mailFolder_ / "outbox");
     SmtpMailOutbox smtp({mailServer.Url(), "stats@example.org", "", ""}, outbox);
     StartServer(ServerSettings{}, &smtp);
     const auto account = Register("alice", "secret", "desk", "alice@example.org");
 
     EXPECT_EQ(AskForNewPassword(account.userId, "fresh"), "100 OK");
-    const auto received = mailServer.Wait();
+    const auto messages = mailServer.WaitFor(1);
+    ASSERT_EQ(messages.size(), 1u);
+    const auto received = messages[0];
     EXPECT_EQ(received.from, "<stats@example.org>");
     EXPECT_EQ(received.to, "<alice@example.org>");
+    EXPECT_NE(received.data.find("From: stats@example.org\n"), std::string::npos) << received.data;
     EXPECT_NE(received.data.find("To: alice@example.org\n"), std::string::npos) << received.data;
     EXPECT_NE(received.data.find("Subject: Confirm your new Kestrovin password\n"),
               std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(outbox.Folder()));
+    EXPECT_TRUE(outbox.List().empty());
 
     const std::string link = LinkPath(received.data);
     ASSERT_FALSE(link.empty()) << received.data;
     EXPECT_EQ(PostWebForm(link, "").status, 200);
     EXPECT_TRUE(
         Skeld(account.userId, account.token, 1, 1, "0.000", "fresh").starts_with("100 P OK"));
+    server_.reset();
 }
 
-TEST_F(MailTest, AMessageTheMailServerDoesNotTakeIsKeptInTheOutbox) {
+TEST_F(MailTest, AMessageTheMailServerRefusesIsKeptInTheOutbox) {
+    ScriptedSmtpServer mailServer(ScriptedSmtpServer::Mode::Refusing);
     OutboxFolder outbox(mailFolder_ / "outbox");
-    int closedPort = 0;
-    {
-        OneMessageSmtpServer gone;  // a port nothing listens on once it is gone
-        closedPort = std::stoi(gone.Url().substr(gone.Url().rfind(':') + 1));
-    }
-    SmtpMailOutbox smtp(
-        {"smtp://127.0.0.1:" + std::to_string(closedPort), "stats@example.org", "", ""}, outbox);
+    SmtpMailOutbox smtp({mailServer.Url(), "stats@example.org", "", ""}, outbox);
     StartServer(ServerSettings{}, &smtp);
     const auto account = Register("alice", "secret", "desk", "alice@example.org");
     EXPECT_EQ(AskForNewPassword(account.userId, "fresh"), "100 OK");
+    for (int i = 0; i < 1200 && outbox.List().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     const auto kept = outbox.List();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].to, "alice@example.org");
+    EXPECT_TRUE(mailServer.Messages().empty());
+    server_.reset();
 }
 
 // Without a mail server every message is a file of its own, the owner's only, and the

@@ -138,6 +138,19 @@ TEST_P(MaintenanceTest, PasswordResetRefusals) {
     EXPECT_EQ(ComputerList("third"), "100 OK desk");
 }
 
+// A reset whose message is not taken fails, and leaves nothing pending that would hold up the
+// owner's next request.
+TEST_P(MaintenanceTest, AResetWhoseMailIsRefusedFailsAndMayBeAskedForAgainAtOnce) {
+    const auto account = Register("alice");
+    outbox_.SetRefusing(true);
+    EXPECT_EQ(ResetPassword(account.userId, "fresh"), "500 RP ERROR");
+    outbox_.SetRefusing(false);
+    EXPECT_EQ(ResetPassword(account.userId, "fresh"), "100 OK");
+    EXPECT_EQ(PostWebForm(ConfirmationPath(), "").status, 200);
+    EXPECT_TRUE(
+        Skeld(account.userId, account.token, 1, 1, "0.000", "fresh").starts_with("100 P OK"));
+}
+
 TEST_P(MaintenanceTest, KeyboardImageRoundTrip) {
     const auto account = Register("alice");
     const std::string xml =

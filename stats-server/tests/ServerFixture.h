@@ -34,9 +34,18 @@ public:
     struct Mail {
         std::string to, subject, body;
     };
-    void Send(const std::string& to, const std::string& subject, const std::string& body) override {
+    bool Send(const std::string& to, const std::string& subject, const std::string& body) override {
         std::scoped_lock lock(mutex_);
+        if (refusing_) {
+            return false;
+        }
         mails_.push_back({to, subject, body});
+        return true;
+    }
+    // Whether it turns messages away, as a full mail queue does.
+    void SetRefusing(bool refusing) {
+        std::scoped_lock lock(mutex_);
+        refusing_ = refusing;
     }
     std::vector<Mail> Mails() {
         std::scoped_lock lock(mutex_);
@@ -46,6 +55,7 @@ public:
 private:
     std::mutex mutex_;
     std::vector<Mail> mails_;
+    bool refusing_ = false;
 };
 
 struct Posted {

@@ -50,9 +50,10 @@ private:
 
     class KeptMail final : public MailOutbox {
     public:
-        void Send(const std::string&, const std::string&, const std::string& text) override {
+        bool Send(const std::string&, const std::string&, const std::string& text) override {
             std::scoped_lock lock(mutex);
             lastText = text;
+            return true;
         }
         mutable std::mutex mutex;
         std::string lastText;
