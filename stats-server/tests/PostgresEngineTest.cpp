@@ -33,6 +33,15 @@ protected:
             return error;
         }
 
+        // The first value of the first row, or empty.
+        std::string Value(const std::string& sql) {
+            PGresult* result = PQexec(connection_, sql.c_str());
+            const std::string value =
+                PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : std::string();
+            PQclear(result);
+            return value;
+        }
+
     private:
         PGconn* connection_;
     };
@@ -213,6 +222,30 @@ TEST_P(PostgresEngineTest, ALockHeldElsewhereFailsASkeldInsteadOfHoldingIt) {
 
     // Nothing was counted, and the token still holds.
     EXPECT_TRUE(Skeld(account.userId, account.token, 1, 1).starts_with("100 P OK 1\t1\t"));
+}
+
+// The database ends the session of a lookup that waits (as an administrator's
+// pg_terminate_backend does, or a restart): the lookup runs again on a new session, and the
+// client gets its answer.
+TEST_P(PostgresEngineTest, ALookupWhoseSessionIsEndedRunsAgainOnANewOne) {
+    const auto account = Register("alice");
+    Session administrator(location_);
+    ASSERT_EQ(administrator.Run("BEGIN; LOCK TABLE computers IN ACCESS EXCLUSIVE MODE"), "");
+    std::string reply;
+    std::jthread client([&] { reply = Skeld(account.userId, account.token, 5, 1); });
+
+    Session observer(location_);
+    std::string ended;
+    for (int attempt = 0; attempt < 100 && ended != "t"; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ended = observer.Value(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+            "WHERE wait_event_type = 'Lock' AND datname = current_database()");
+    }
+    ASSERT_EQ(ended, "t") << "no session of the server waited for the lock";
+    ASSERT_EQ(administrator.Run("ROLLBACK"), "");
+    client.join();
+    EXPECT_TRUE(reply.starts_with("100 P OK 5\t1\t")) << reply;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PostgresEngineTest, ::testing::Values(Engine::Postgres),
