@@ -62,10 +62,17 @@ FormDecoder::Result FormDecoder::Decode(std::string_view body) {
             return {std::nullopt, "a field is not encoded"};
         }
         std::string plainName = Decoded(name);
+        std::string plainValue = Decoded(value);
+        // No client's text holds a NUL, and a database that took it for the end of the text
+        // would see less than another one does.
+        if (plainName.find('\0') != std::string::npos ||
+            plainValue.find('\0') != std::string::npos) {
+            return {std::nullopt, "a field holds a NUL byte"};
+        }
         if (!names.insert(plainName).second) {
             return {std::nullopt, "a field is repeated"};
         }
-        fields.emplace_back(std::move(plainName), Decoded(value));
+        fields.emplace_back(std::move(plainName), std::move(plainValue));
         start = end + 1;
     }
     if (fields.back().first != "client_version") {

@@ -8,9 +8,9 @@
 
 // Turns a request body of encoded "name=value" fields joined by "&" into clear text. Every
 // name and value must be a well-formed encoding (three characters per byte, the first two
-// within the window their position allows, the third a letter or digit), names must not
-// repeat, and the last field must be client_version; anything else is refused with a short
-// reason, so a body that was never encoded is told apart from one that was.
+// within the window their position allows, the third a letter or digit), no name or value may
+// hold a NUL byte, names must not repeat, and the last field must be client_version; anything else
+// is refused with a short reason, so a body that was never encoded is told apart from one that was.
 class FormDecoder {
 public:
     struct Result {

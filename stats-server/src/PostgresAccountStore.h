@@ -71,8 +71,12 @@ private:
 
     Lease Take();
     void GiveBack(std::unique_ptr<PostgresConnection> connection);
-    Lookup<Standing> StandingWith(PostgresConnection& connection, std::int64_t userId);
-    static bool Commit(PostgresConnection& connection);
+    // Runs `operation` with a pooled connection, and once more with a new one when that
+    // connection broke before anything of it could have been committed (the database
+    // restarted, or the network failed): a read, or a transaction that never reached its
+    // commit, is safe to repeat. `failed` when no connection could be had.
+    template <typename Result, typename Operation>
+    Result WithConnection(Result failed, Operation operation);
 
     std::string url_;
     std::mutex mutex_;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 PostgresResult::~PostgresResult() {
@@ -42,9 +43,21 @@ double PostgresResult::Real(int row, int column) const {
     return std::strtod(PQgetvalue(result_, row, column), nullptr);
 }
 
-std::string PostgresResult::Text(int row, int column) const {
-    return std::string(PQgetvalue(result_, row, column),
-                       static_cast<std::size_t>(PQgetlength(result_, row, column)));
+std::string PostgresResult::Bytes(int row, int column) const {
+    // bytea comes as text in its hex form: a backslash and "x", then two hex digits a byte.
+    const std::string_view text(PQgetvalue(result_, row, column),
+                                static_cast<std::size_t>(PQgetlength(result_, row, column)));
+    std::string bytes;
+    if (!text.starts_with("\\x")) {
+        return bytes;
+    }
+    bytes.resize((text.size() - 2) / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        unsigned value = 0;
+        std::from_chars(text.data() + 2 + 2 * i, text.data() + 4 + 2 * i, value, 16);
+        bytes[i] = static_cast<char>(value);
+    }
+    return bytes;
 }
 
 bool PostgresResult::IsNull(int row, int column) const {

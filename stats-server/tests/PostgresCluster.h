@@ -82,33 +82,18 @@ public:
             error = "initdb failed: " + made.Output;
             return false;
         }
-        // Another test program may take the free port first: then postgres ends at once and
-        // gets another one.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            port_ = FreePort();
-            server_ = std::make_unique<ChildProcess>(
-                Command({(binaries / "postgres").string(), "-D", (folder_ / "data").string(), "-p",
-                         std::to_string(port_), "-k", folder_.Path().string(), "-c",
-                         "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c",
-                         "max_connections=60"}),
-                Environment(), folder_ / "postgres.log");
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            const std::string admin = Url("postgres");
-            while (PQping(admin.c_str()) != PQPING_OK) {
-                if (server_->WaitForExit(std::chrono::milliseconds(50))) {
-                    break;
-                }
-                if (std::chrono::steady_clock::now() > end) {
-                    error = "postgres did not start within a minute: " + Log();
-                    return false;
-                }
-            }
-            if (server_->Pid() != 0) {
-                return true;
-            }
+        return Launch(binaries, error);
+    }
+
+    // Stops the server as an administrator's restart does (fast shutdown: every session is
+    // ended) and starts it again on the same port.
+    bool Restart(std::string& error) {
+        if (server_ && server_->Pid() != 0) {
+            ::kill(server_->Pid(), SIGINT);
+            server_->WaitForExit(std::chrono::seconds(60));
         }
-        error = "postgres did not start: " + Log();
-        return false;
+        server_.reset();
+        return Launch(Binaries(), error);
     }
 
     // Immediate shutdown: nothing of a throw-away cluster needs writing back.
@@ -151,6 +136,40 @@ private:
     static constexpr const char* kUser = "kestrovin";
 
     static std::vector<std::string> Environment() { return {"PATH=/usr/bin:/bin", "LC_ALL=C"}; }
+
+    // Starts postgres on the cluster's port, or on a free one when it has none yet.
+    bool Launch(const std::filesystem::path& binaries, std::string& error) {
+        // Another test program may take a free port first: then postgres ends at once and
+        // gets another one.
+        const bool portChosen = port_ != 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!portChosen) {
+                port_ = FreePort();
+            }
+            server_ = std::make_unique<ChildProcess>(
+                Command({(binaries / "postgres").string(), "-D", (folder_ / "data").string(), "-p",
+                         std::to_string(port_), "-k", folder_.Path().string(), "-c",
+                         "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c",
+                         "max_connections=60"}),
+                Environment(), folder_ / "postgres.log");
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            const std::string admin = Url("postgres");
+            while (PQping(admin.c_str()) != PQPING_OK) {
+                if (server_->WaitForExit(std::chrono::milliseconds(50))) {
+                    break;
+                }
+                if (std::chrono::steady_clock::now() > end) {
+                    error = "postgres did not start within a minute: " + Log();
+                    return false;
+                }
+            }
+            if (server_->Pid() != 0) {
+                return true;
+            }
+        }
+        error = "postgres did not start: " + Log();
+        return false;
+    }
 
     // Under root the command runs as nobody, in a folder that user owns.
     bool AsServerUser(const std::filesystem::path& folder, std::string& error) {

@@ -10,18 +10,18 @@
 #include <thread>
 #include <vector>
 
-#include "ServerFixture.h"
+#include "EngineFixture.h"
 
 namespace {
 
-class RobustnessTest : public ServerFixture {
+class RobustnessTest : public EngineServerFixture {
 protected:
     void ExpectStillAnswering() {
         EXPECT_EQ(Reply({{"action", "check_version"}, {"os", "windows"}}), "1.7.1");
     }
 };
 
-TEST_F(RobustnessTest, BodiesThatAreNotAnEncodedFormGet400AndTheServerCarriesOn) {
+TEST_P(RobustnessTest, BodiesThatAreNotAnEncodedFormGet400AndTheServerCarriesOn) {
     const std::string version = EncodedBody({{"action", "check_version"}, {"os", "windows"}});
     struct Case {
         const char* what;
@@ -64,7 +64,122 @@ TEST_F(RobustnessTest, BodiesThatAreNotAnEncodedFormGet400AndTheServerCarriesOn)
     ExpectStillAnswering();
 }
 
-TEST_F(RobustnessTest, OversizedBodyGets413) {
+// What a client sends in its own code page, or a hostile one sends at all: every engine gives
+// the same answer, and none of them counts a skeld or uses up its token.
+TEST_P(RobustnessTest, HostileFieldsGetTheSameAnswerFromEveryEngine) {
+    const auto alice = Register("alice");
+    const Fields skeld = {{"action", "skeld"},    {"ostype", "1"},      {"userid", alice.userId},
+                          {"password", "secret"}, {"computer", "desk"}, {"token", alice.token},
+                          {"keycount", "5"},      {"clickcount", "1"},  {"miles", "0.000"}};
+    const auto with = [](Fields fields, const std::string& name, const std::string& value) {
+        for (auto& field : fields) {
+            if (field.first == name) {
+                field.second = value;
+            }
+        }
+        return fields;
+    };
+    const auto registration = [](const std::string& name, const std::string& computer = "desk",
+                                 const std::string& email = "someone@example.org") {
+        return Fields{{"action", "register_account"},
+                      {"username", name},
+                      {"password", "secret"},
+                      {"computer", computer},
+                      {"email", email}};
+    };
+    const std::string jurgen = "J\xfcrgen";  // "Jürgen" in a Windows code page
+    const std::string nul("\0junk", 5);
+    Fields nulInName = skeld;
+    nulInName.back().first = "miles" + nul;
+    struct Case {
+        std::string what;
+        Fields fields;
+        int status;
+        std::string reply;  // the start of the body
+    };
+    std::vector<Case> cases = {
+        {"token in another code page", with(skeld, "token", "\xe4\xf6\xfc"), 200, "200 WT"},
+        {"token of 100,000 bytes", with(skeld, "token", std::string(100'000, 't')), 200, "200 WT"},
+        {"password in another code page", with(skeld, "password", jurgen), 200, "501 BAD PASSWORD"},
+        {"computer in another code page", with(skeld, "computer", "B\xfcro"), 200,
+         "500 AC UNKNOWN"},
+        {"computer of 10,000 bytes", with(skeld, "computer", std::string(10'000, 'c')), 200,
+         "500 AC UNKNOWN"},
+        {"user id of 18 digits", with(skeld, "userid", "999999999999999999"), 200,
+         "500 AC UNKNOWN"},
+        {"user id beyond 64 bits", with(skeld, "userid", "99999999999999999999"), 400,
+         "Bad request: "},
+        {"negative user id", with(skeld, "userid", "-1"), 200, "500 AC UNKNOWN"},
+        {"key count in hexadecimal", with(skeld, "keycount", "0x10"), 400, "Bad request: "},
+        {"miles with a decimal comma", with(skeld, "miles", "0,5"), 400, "Bad request: "},
+        {"computer list for a name in another code page",
+         {{"action", "computer_list"}, {"username", jurgen}, {"password", "secret"}},
+         200,
+         "500 AC UNKNOWN"},
+        {"account info for a computer in another code page",
+         {{"action", "accountinfo"},
+          {"username", "alice"},
+          {"password", "secret"},
+          {"computer", "B\xfcro"}},
+         200,
+         "500 AC UNKNOWN"},
+        {"name of 65 bytes", registration(std::string(65, 'n')), 200,
+         "200 MSG The account name must have 1 to 64 characters."},
+        {"name of 64 bytes in another code page", registration(std::string(64, '\xfc')), 200,
+         "100 OK "},
+        {"name in another code page", registration(jurgen), 200, "100 OK "},
+        {"that name in other ASCII letters' case", registration("j\xfcRGEN"), 200,
+         "502 AC REGISTERED"},
+        // Only ASCII letters are folded: the code page's capital Ü makes another name.
+        {"that name with a capital umlaut", registration("J\xdcrgen"), 200, "100 OK "},
+        {"computer and e-mail in another code page",
+         registration("bob", "B\xfcro", "b\xe4r@example.org"), 200, "100 OK "},
+        {"keyboard image in another code page",
+         {{"action", "keyboard_image"},
+          {"userid", alice.userId},
+          {"password", "secret"},
+          {"computer", "desk"},
+          {"xml",
+           "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!-- M\xfcller -->"
+           "<KeyFrequencies><Letters><A>5</A></Letters></KeyFrequencies>"}},
+         200,
+         "100 OK "},
+        {"NUL in a name being registered", registration("al" + nul), 400, "Bad request: "},
+        {"NUL in a field's name", nulInName, 400, "Bad request: "},
+    };
+    // A NUL would end the text early where an engine takes it as a C string: "desk\0junk"
+    // would find "desk" there and not elsewhere.
+    for (const auto& [name, value] : skeld) {
+        cases.push_back({"NUL in " + name, with(skeld, name, value + nul), 400, "Bad request: "});
+    }
+    for (const Case& c : cases) {
+        const Posted posted = Post(c.fields);
+        EXPECT_EQ(posted.status, c.status) << c.what << ": " << posted.body;
+        EXPECT_TRUE(posted.body.starts_with(c.reply)) << c.what << ": " << posted.body;
+    }
+    EXPECT_TRUE(Skeld(alice.userId, alice.token, 1, 1).starts_with("100 P OK 1\t1\t"));
+}
+
+// The client sends names in the system's code page, which need not be UTF-8: they are kept
+// and compared byte for byte.
+TEST_P(RobustnessTest, NamesInAnotherCodePageAreKeptByteForByte) {
+    const auto account = Register("J\xfcrgen", "p\xe4ss", "B\xfcro", "j\xfc@example.org");
+    EXPECT_TRUE(Skeld(account.userId, account.token, 3, 2, "0.000", "p\xe4ss", "B\xfcro")
+                    .starts_with("100 P OK 3\t2\t"));
+    EXPECT_EQ(
+        Reply({{"action", "computer_list"}, {"username", "j\xfcRGEN"}, {"password", "p\xe4ss"}}),
+        "100 OK B\xfcro");
+    const auto info = PayloadFields(Reply({{"action", "accountinfo"},
+                                           {"username", "J\xfcrgen"},
+                                           {"password", "p\xe4ss"},
+                                           {"computer", "B\xfcro"}}),
+                                    "100 AC OK");
+    ASSERT_EQ(info.size(), 7u);
+    EXPECT_EQ(info[0], "j\xfc@example.org");
+    EXPECT_EQ(info[1], "3");
+}
+
+TEST_P(RobustnessTest, OversizedBodyGets413) {
     const std::string huge(StatsServer::kMaxBodyBytes + 1, 'a');
     EXPECT_EQ(PostBody(huge).status, 413);
     ExpectStillAnswering();
@@ -73,7 +188,7 @@ TEST_F(RobustnessTest, OversizedBodyGets413) {
     EXPECT_EQ(PostBody(std::string(StatsServer::kMaxBodyBytes, 'a')).status, 400);
 }
 
-TEST_F(RobustnessTest, ALongKeyboardImageFitsInOneRequest) {
+TEST_P(RobustnessTest, ALongKeyboardImageFitsInOneRequest) {
     const auto account = Register("alice");
     std::string xml = "<KeyFrequencies><Letters>";
     for (int i = 0; i < 2000; ++i) {
@@ -90,7 +205,7 @@ TEST_F(RobustnessTest, ALongKeyboardImageFitsInOneRequest) {
     EXPECT_NE(image.body.find("Other keys: Unknown 2,000"), std::string::npos);
 }
 
-TEST_F(RobustnessTest, OtherMethodsAndAddresses) {
+TEST_P(RobustnessTest, OtherMethodsAndAddresses) {
     EXPECT_EQ(Get("/server.php").status, 405);
     EXPECT_EQ(Get("/server.php?action=skeld").status, 405);
     EXPECT_EQ(Get("/nothing-here").status, 404);
@@ -103,7 +218,7 @@ TEST_F(RobustnessTest, OtherMethodsAndAddresses) {
 
 // Dozens of clients that send their request one byte every three seconds, as a slow or hostile
 // peer does, while an ordinary skeld comes in: the skeld is answered while they still send.
-TEST_F(RobustnessTest, SlowClientsCannotHoldTheServer) {
+TEST_P(RobustnessTest, SlowClientsCannotHoldTheServer) {
     const auto account = Register("alice");
     constexpr int kSlowClients = 40;
     std::atomic<bool> done = false;
@@ -151,5 +266,7 @@ TEST_F(RobustnessTest, SlowClientsCannotHoldTheServer) {
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->body.starts_with("100 P OK 5\t1\t")) << reply->body;
 }
+
+INSTANTIATE_FOR_EVERY_ENGINE(RobustnessTest);
 
 }  // namespace
