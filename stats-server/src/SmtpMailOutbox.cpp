@@ -121,7 +121,10 @@ bool SmtpMailOutbox::DeliverQueued() {
 
 void SmtpMailOutbox::Dequeued() {
     std::scoped_lock lock(mutex_);
-    --queued_;
+    // A file that cannot be read is counted out again at every round.
+    if (queued_ > 0) {
+        --queued_;
+    }
 }
 
 void SmtpMailOutbox::GiveUpOlderThan(std::int64_t storedBefore) {
