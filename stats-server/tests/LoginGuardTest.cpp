@@ -12,10 +12,12 @@ using namespace std::chrono_literals;
 
 class LoginGuardTest : public ServerFixture {
 protected:
-    void StartWithLimits(int perAccount, int perAddress) {
+    void StartWithLimits(int perAccount, int perAddress,
+                         std::chrono::seconds cache = LoginLimits{}.cacheLifetime) {
         ServerSettings settings;
         settings.logins.failuresPerAccount = perAccount;
         settings.logins.failuresPerAddress = perAddress;
+        settings.logins.cacheLifetime = cache;
         StartServer(settings);
     }
 };
@@ -62,10 +64,7 @@ TEST_F(LoginGuardTest, AGuessedAtAccountIsStoppedWhileOthersAndRememberedPasswor
 }
 
 TEST_F(LoginGuardTest, WithoutTheCacheEveryPasswordIsCheckedAndStillPasses) {
-    ServerSettings settings;
-    settings.logins.cacheLifetime = std::chrono::seconds::zero();
-    settings.logins.failuresPerAccount = 1;
-    StartServer(settings);
+    StartWithLimits(1, 30, 0s);
     const NewAccount alice = Register("alice");
     const std::string first = Skeld(alice.userId, alice.token, 1, 1);
     ASSERT_TRUE(first.starts_with("100 P OK ")) << first;
@@ -76,10 +75,7 @@ TEST_F(LoginGuardTest, WithoutTheCacheEveryPasswordIsCheckedAndStillPasses) {
 }
 
 TEST_F(LoginGuardTest, AGuesserElsewhereDoesNotLockTheOwnerOut) {
-    ServerSettings settings;
-    settings.logins.cacheLifetime = std::chrono::seconds::zero();
-    settings.logins.failuresPerAccount = 3;
-    StartServer(settings);
+    StartWithLimits(3, 30, 0s);
     const NewAccount alice = Register("alice");
     const std::string first = Skeld(alice.userId, alice.token, 1, 1);
     ASSERT_TRUE(first.starts_with("100 P OK ")) << first;

@@ -203,17 +203,9 @@ TEST_P(PostgresEngineTest, ALockHeldElsewhereFailsASkeldInsteadOfHoldingIt) {
 
     httplib::Client client = Client();
     client.set_read_timeout(std::chrono::seconds(60));
-    const auto reply = client.Post("/server.php",
-                                   EncodedBody({{"action", "skeld"},
-                                                {"ostype", "1"},
-                                                {"userid", account.userId},
-                                                {"password", "secret"},
-                                                {"computer", "desk"},
-                                                {"token", account.token},
-                                                {"keycount", "5"},
-                                                {"clickcount", "1"},
-                                                {"miles", "0.000"}}),
-                                   "application/x-www-form-urlencoded");
+    const auto reply =
+        client.Post("/server.php", EncodedBody(SkeldForm(account.userId, account.token, 5, 1)),
+                    "application/x-www-form-urlencoded");
     EXPECT_FALSE(released) << "the skeld waited for the lock";
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->body, "500 P ERROR");

@@ -251,17 +251,9 @@ TEST_P(RobustnessTest, SlowClientsCannotHoldTheServer) {
     // Generous: without the server's time-outs this waits for as long as the slow clients send.
     httplib::Client client = Client();
     client.set_read_timeout(std::chrono::seconds(30));
-    const auto reply = client.Post("/server.php",
-                                   EncodedBody({{"action", "skeld"},
-                                                {"ostype", "1"},
-                                                {"userid", account.userId},
-                                                {"password", "secret"},
-                                                {"computer", "desk"},
-                                                {"token", account.token},
-                                                {"keycount", "5"},
-                                                {"clickcount", "1"},
-                                                {"miles", "0.000"}}),
-                                   "application/x-www-form-urlencoded");
+    const auto reply =
+        client.Post("/server.php", EncodedBody(SkeldForm(account.userId, account.token, 5, 1)),
+                    "application/x-www-form-urlencoded");
     done = true;
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->body.starts_with("100 P OK 5\t1\t")) << reply->body;

@@ -139,18 +139,25 @@ protected:
         return {payload.substr(0, space), payload.substr(space + 1)};
     }
 
+    // A skeld's form, as the client sends it.
+    static Fields SkeldForm(const std::string& userId, const std::string& token, int keys,
+                            int clicks, const std::string& miles = "0.000",
+                            const std::string& password = "secret",
+                            const std::string& computer = "desk") {
+        return {{"action", "skeld"},
+                {"ostype", "1"},
+                {"userid", userId},
+                {"password", password},
+                {"computer", computer},
+                {"token", token},
+                {"keycount", std::to_string(keys)},
+                {"clickcount", std::to_string(clicks)},
+                {"miles", miles}};
+    }
     std::string Skeld(const std::string& userId, const std::string& token, int keys, int clicks,
                       const std::string& miles = "0.000", const std::string& password = "secret",
                       const std::string& computer = "desk") const {
-        return Reply({{"action", "skeld"},
-                      {"ostype", "1"},
-                      {"userid", userId},
-                      {"password", password},
-                      {"computer", computer},
-                      {"token", token},
-                      {"keycount", std::to_string(keys)},
-                      {"clickcount", std::to_string(clicks)},
-                      {"miles", miles}});
+        return Reply(SkeldForm(userId, token, keys, clicks, miles, password, computer));
     }
 
     // The tab-separated payload of a reply after its status text.
