@@ -278,6 +278,8 @@ std::string CommandLine::Usage() {
            "  --help                   show this text\n"
            "\n"
            "On start it prints \"Listening on HOST:PORT\". It stops on SIGTERM or SIGINT.\n"
+           "Started by a systemd socket unit (LISTEN_FDS, one TCP socket), it serves that\n"
+           "socket instead of --host and --port.\n"
            "Without --smtp-url it sends no mail: each message (a password-reset confirmation)\n"
            "is kept as a file in the folder NAME-outbox beside the database NAME.sqlite and\n"
            "listed at http://HOST:PORT/outbox/TOKEN/ for browsers on this machine (TOKEN is\n"

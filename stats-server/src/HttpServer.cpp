@@ -100,6 +100,15 @@ bool HttpServer::Start(const std::string& host, int port, std::string& error,
     if (listening < 0) {
         return false;
     }
+    if (!StartOn(listening, error, onListening)) {
+        error = "cannot start serving on " + host + ":" + std::to_string(port);
+        return false;
+    }
+    return true;
+}
+
+bool HttpServer::StartOn(int listening, std::string& error,
+                         const std::function<void(int port)>& onListening) {
     port_ = ListeningSocket::PortOf(listening);
     if (onListening) {
         onListening(port_);
@@ -115,7 +124,7 @@ bool HttpServer::Start(const std::string& host, int port, std::string& error,
         &HttpServer::OnConnection, this, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         ::close(listening);
-        error = "cannot start serving on " + host + ":" + std::to_string(port);
+        error = "cannot start serving on the socket handed over";
         port_ = 0;
         return false;
     }

@@ -35,6 +35,9 @@ public:
     // before the first request is taken. False with a reason when it cannot.
     bool Start(const std::string& host, int port, std::string& error,
                const std::function<void(int port)>& listening = {});
+    // The same on a socket that already listens (handed over by systemd); the server owns it.
+    bool StartOn(int listening, std::string& error,
+                 const std::function<void(int port)>& onListening = {});
     int Port() const { return port_; }
     // Stops listening, finishes the requests whose handlers run and returns; safe twice.
     void Stop();

@@ -1,5 +1,6 @@
 #include "ListeningSocket.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -65,4 +66,18 @@ int ListeningSocket::PortOf(int socket) {
         return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
     }
     return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+}
+
+std::string ListeningSocket::HostOf(int socket) {
+    sockaddr_storage address = {};
+    socklen_t length = sizeof address;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return "";
+    }
+    char text[INET6_ADDRSTRLEN] = "";
+    const bool ipv6 = address.ss_family == AF_INET6;
+    const void* raw =
+        ipv6 ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr)
+             : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(&address)->sin_addr);
+    return ::inet_ntop(address.ss_family, raw, text, sizeof text) != nullptr ? text : "";
 }

@@ -10,4 +10,6 @@ public:
     static int Open(const std::string& host, int port, std::string& error);
     // The port a socket is bound to; 0 when it cannot be read.
     static int PortOf(int socket);
+    // The address a socket is bound to, as text ("127.0.0.1", "::"); "" when it cannot be read.
+    static std::string HostOf(int socket);
 };

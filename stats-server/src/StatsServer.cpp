@@ -7,6 +7,8 @@
 #include <csignal>
 #include <set>
 
+#include "ListeningSocket.h"
+
 namespace {
 
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
@@ -217,13 +219,24 @@ bool StatsServer::IsLoopbackHost(std::string_view host) {
 bool StatsServer::Start(const std::string& host, int port, std::string& error) {
     // A client that goes away in the middle of a reply must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
-    return http_.Start(host, port, error, [this, &host](int listeningPort) {
-        if (settings_.publicUrl.empty()) {
-            const bool anyAddress = host == "0.0.0.0" || host == "::" || host.empty();
-            const std::string name = anyAddress ? std::string("localhost")
-                                     : host.find(':') != std::string::npos ? "[" + host + "]"
-                                                                           : host;
-            settings_.publicUrl = "http://" + name + ":" + std::to_string(listeningPort);
-        }
-    });
+    return http_.Start(host, port, error,
+                       [this, &host](int listeningPort) { NoteListening(host, listeningPort); });
+}
+
+bool StatsServer::StartOn(int listening, std::string& error) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string host = ListeningSocket::HostOf(listening);
+    return http_.StartOn(listening, error,
+                         [this, &host](int listeningPort) { NoteListening(host, listeningPort); });
+}
+
+void StatsServer::NoteListening(const std::string& host, int port) {
+    if (!settings_.publicUrl.empty()) {
+        return;
+    }
+    const bool anyAddress = host == "0.0.0.0" || host == "::" || host.empty();
+    const std::string name = anyAddress                            ? std::string("localhost")
+                             : host.find(':') != std::string::npos ? "[" + host + "]"
+                                                                   : host;
+    settings_.publicUrl = "http://" + name + ":" + std::to_string(port);
 }

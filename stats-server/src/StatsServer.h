@@ -30,6 +30,8 @@ public:
     // Listens on host:port (port 0: any free port) and serves on threads of its own until
     // Stop. Returns false with a reason when the address cannot be used.
     bool Start(const std::string& host, int port, std::string& error);
+    // The same on a socket that already listens (handed over by systemd); the server owns it.
+    bool StartOn(int listening, std::string& error);
     // Serves the messages kept in `outbox` at /outbox/TOKEN/, to browsers on this machine
     // only. Call before Start; the folder must outlive the server.
     void ShowOutbox(const OutboxFolder& outbox, const std::string& token);
@@ -46,6 +48,9 @@ public:
     void Stop() { http_.Stop(); }
 
 private:
+    // Where users reach the server, unless --public-url said so: from the address it listens on.
+    void NoteListening(const std::string& host, int port);
+
     void AddRoutes();
     HttpReply Answer(const HttpRequest& request) const;
     HttpReply Refuse(int status, const HttpRequest& request) const;

@@ -15,10 +15,12 @@
 
 #include "AccountDatabase.h"
 #include "CommandLine.h"
+#include "ListeningSocket.h"
 #include "OutboxFolder.h"
 #include "OutboxToken.h"
 #include "PasswordHasher.h"
 #include "SmtpMailOutbox.h"
+#include "SocketActivation.h"
 #include "StatsServer.h"
 #include "ports/Clock.h"
 
@@ -66,6 +68,14 @@ int main(int argc, char** argv) {
     }
     for (const auto& warning : parsed.warnings) {
         std::cerr << "kestrovin-stats-server: " << warning << "\n";
+    }
+
+    // Taken first: its variables must not reach anything the server starts.
+    std::string activationError;
+    const std::optional<int> inherited = SocketActivation::InheritedSocket(activationError);
+    if (inherited && *inherited < 0) {
+        std::cerr << "kestrovin-stats-server: " << activationError << "\n";
+        return 1;
     }
 
     RaiseOpenFileLimit(options.settings.http.maxConnections + 256);
@@ -119,11 +129,19 @@ int main(int argc, char** argv) {
     } else {
         std::cerr << "kestrovin-stats-server: the outbox page stays off: " << error << "\n";
     }
-    if (!server.Start(options.host, options.port, error)) {
+    // A socket systemd listens on wins over --host and --port.
+    const bool started = inherited ? server.StartOn(*inherited, error)
+                                   : server.Start(options.host, options.port, error);
+    if (!started) {
         std::cerr << "kestrovin-stats-server: " << error << "\n";
         return 1;
     }
-    std::cout << "Listening on " << options.host << ":" << server.Port() << "\n";
+    if (inherited) {
+        std::cout << "Listening on " << ListeningSocket::HostOf(*inherited) << ":" << server.Port()
+                  << " (the socket systemd handed over)\n";
+    } else {
+        std::cout << "Listening on " << options.host << ":" << server.Port() << "\n";
+    }
     if (options.smtp.url.empty()) {
         std::cout << "Sends no mail: messages are kept in " << outbox.Folder().string()
                   << (outboxToken ? " (on this machine also at /outbox/" + *outboxToken + "/)" : "")

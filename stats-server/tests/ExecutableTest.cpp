@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ListeningSocket.h"
 #include "ServerFixture.h"
 #include "files/FileIo.h"
 #include "support/TempFolder.h"
@@ -18,8 +19,11 @@ namespace {
 // kestrovin-stats-server as a child process whose standard output the test reads.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> arguments) {
+    // `launcher`: a program (with its arguments) that runs the server, as systemd's tools do.
+    explicit ServerProcess(std::vector<std::string> arguments,
+                           const std::vector<std::string>& launcher = {}) {
         arguments.insert(arguments.begin(), KESTROVIN_STATS_SERVER_PATH);
+        arguments.insert(arguments.begin(), launcher.begin(), launcher.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
@@ -121,11 +125,53 @@ TEST(ExecutableTest, SaysWhereItListensServesAndStopsCleanlyOnSigterm) {
     }
 }
 
+// A port free a moment ago.
+int FreePort() {
+    std::string error;
+    const int probe = ListeningSocket::Open("127.0.0.1", 0, error);
+    const int port = ListeningSocket::PortOf(probe);
+    close(probe);
+    return port;
+}
+
+TEST(ExecutableTest, ServesTheSocketASocketUnitHandsOver) {
+    constexpr const char* kActivate = "/usr/bin/systemd-socket-activate";
+    if (access(kActivate, X_OK) != 0) {
+        GTEST_SKIP() << kActivate << " is missing (package systemd)";
+    }
+    TempFolder folder;
+    const std::string address = "127.0.0.1:" + std::to_string(FreePort());
+    // An address the server could not listen on itself: it must take the one handed over.
+    ServerProcess server(
+        {"--db", (folder / "stats.sqlite").string(), "--host", "192.0.2.1", "--port", "8"},
+        {kActivate, "-l", address});
+    EXPECT_EQ(server.ReadLine(), "Listening on " + address + " as 3.");
+
+    // The first connection starts it, as systemd starts the service.
+    httplib::Client client("127.0.0.1", std::stoi(address.substr(address.find(':') + 1)));
+    client.set_read_timeout(std::chrono::seconds(30));
+    const auto home = client.Get("/");
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->status, 200);
+    std::string line;
+    while (!(line = server.ReadLine()).empty() && !line.starts_with("Listening on ")) {
+    }
+    EXPECT_EQ(line, "Listening on " + address + " (the socket systemd handed over)");
+    EXPECT_EQ(server.Stop(SIGTERM), 0);
+}
+
 TEST(ExecutableTest, RefusesWhatItCannotUse) {
     TempFolder folder;
     ServerProcess badOption({"--port", "eighty"});
     EXPECT_EQ(badOption.Wait(), 2);
     EXPECT_NE(badOption.ReadRest().find("--port needs a number"), std::string::npos);
+
+    // Socket activation that hands over something else than a listening socket.
+    ServerProcess notASocket(
+        {"--db", (folder / "stats.sqlite").string()},
+        {"/bin/sh", "-c", "LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\" \"$@\" 3</dev/null"});
+    EXPECT_EQ(notASocket.Wait(), 1);
+    EXPECT_NE(notASocket.ReadRest().find("not a listening TCP socket"), std::string::npos);
 
     ServerProcess badDatabase({"--db", (folder / "missing" / "stats.sqlite").string()});
     EXPECT_EQ(badDatabase.Wait(), 1);
