@@ -67,8 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fields.emplace_back("client_version", "1.7.1");
     std::set<std::string> names;
     bool sendable = true;
+    // A NUL is refused: no client sends one, and a store could cut the text at it.
+    const auto holdsNul = [](const std::string& text) {
+        return text.find('\0') != std::string::npos;
+    };
     for (const auto& field : fields) {
-        sendable = sendable && !field.first.empty() && names.insert(field.first).second;
+        sendable = sendable && !field.first.empty() && names.insert(field.first).second &&
+                   !holdsNul(field.first) && !holdsNul(field.second);
     }
     const FormDecoder::Result result = FormDecoder::Decode(Encoded(fields));
     Check(result.form.has_value() == sendable);
