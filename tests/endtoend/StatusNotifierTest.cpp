@@ -256,6 +256,17 @@ protected:
         return Words(Xdotool({"search", "--onlyvisible", "--name", ""}));
     }
 
+    // One pixel of the screen as "red green blue".
+    std::string ScreenColourAt(int x, int y) const {
+        return RunToEnd({"sh", "-c",
+                         "import -display " + xvfb_.Name() + " -window root -crop 1x1+" +
+                             std::to_string(x) + "+" + std::to_string(y) +
+                             " png:- | convert png:- -format '%[fx:int(255*r)] "
+                             "%[fx:int(255*g)] %[fx:int(255*b)]' info:"},
+                        PrivateDesktopHome::WithoutDesktop())
+            .Output;
+    }
+
     std::unique_ptr<ChildProcess> panel_;
 };
 
@@ -267,7 +278,11 @@ TEST_F(XfcePanelTest, TheMenuOpensFromThePanelAndItsExitEndsTheProgram) {
     ASSERT_TRUE(PollUntil([&] { return Host({"menu"}).Status == 0 && CatchesSigterm(pid); }, 30s))
         << "the icon did not register with the panel";
 
-    // The panel puts the icon at its start: a right click there opens the menu.
+    // The panel puts the icon at its start: a right click there opens the menu. It draws the
+    // icon a moment after the item registered; a click before lands on the tray plugin itself
+    // and opens the panel's own menu.
+    ASSERT_TRUE(PollUntil([&] { return ScreenColourAt(12, 14) != ScreenColourAt(200, 14); }, 20s))
+        << "the panel shows no icon";
     const std::vector<std::string> before = VisibleWindows();
     Xdotool({"mousemove", "12", "14", "click", "3"});
     Geometry menu;
